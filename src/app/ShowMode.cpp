@@ -1,0 +1,10 @@
+#include "ShowMode.h"
+
+ShowMode RequestedShowMode(const QStringList &arguments)
+{
+    if (arguments.contains(QStringLiteral("-iconic")))
+        return ShowMode::Minimized;
+    if (arguments.contains(QStringLiteral("-maximized")))
+        return ShowMode::Maximized;
+    return ShowMode::Normal;
+}

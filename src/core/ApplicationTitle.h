@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+// The application title from the program file's path: the file name cut at
+// its first full stop, every letter after the first in lower case
+// ("C:/x/TOOL.V2.EXE" gives "Tool").
+QString ApplicationTitleFromPath(const QString &programPath);

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <exception>
+
+// The one exception type of the program. Every failure the user can meet
+// travels as an EHaughError up to the boundary of the event handler it
+// happened in, where the general error handler shows its message.
+class EHaughError : public std::exception {
+public:
+    explicit EHaughError(QString message);
+
+    const QString &message() const noexcept { return m_message; }
+    const char *what() const noexcept override { return m_utf8.constData(); }
+
+    // The failures the program raises itself, with their German messages.
+    static EHaughError invalidOperation(); // logarithm of a negative number
+    static EHaughError zeroDivide();       // logarithm of zero
+    static EHaughError overflow();         // a number too large for Extended
+    static EHaughError divByZero();        // integer division by zero
+
+private:
+    QString m_message;
+    QByteArray m_utf8;
+};

@@ -1,0 +1,110 @@
+#!/usr/bin/python3
+"""Draws the maker's emblem (236 x 236, 24-bit) and the program icon
+(32 x 32, 16 colours) as BMP files next to this script.
+
+Only the standard library is used, so the pictures can be redrawn anywhere:
+    /usr/bin/python3 src/resources/draw_branding.py
+"""
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+NAVY = (28, 52, 104)
+WHITE = (255, 255, 255)
+SHELL = (246, 236, 214)
+YOLK = (240, 176, 32)
+RING = (200, 160, 60)
+
+# The 16 colours of the classic VGA palette, which every icon viewer knows.
+PALETTE16 = [
+    (0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0),
+    (0, 0, 128), (128, 0, 128), (0, 128, 128), (192, 192, 192),
+    (128, 128, 128), (255, 0, 0), (0, 255, 0), (255, 255, 0),
+    (0, 0, 255), (255, 0, 255), (0, 255, 255), (255, 255, 255),
+]
+
+
+def colour_at(u, v):
+    """Colour of the emblem at u, v in -1..1 (v grows downward)."""
+    r = (u * u + v * v) ** 0.5
+    if r > 1.0:
+        return WHITE
+    if r > 0.93:
+        return NAVY
+    if r > 0.88:
+        return RING
+    # An egg, wider at the bottom, standing in the middle of the disc.
+    a, b = 0.46, 0.62
+    ex = u / (a * (1 + 0.16 * v / b))
+    ey = (v - 0.02) / b
+    if ex * ex + ey * ey <= 1.0:
+        yx, yy = u / 0.2, (v - 0.12) / 0.2
+        if yx * yx + yy * yy <= 1.0:
+            return YOLK
+        return SHELL
+    return NAVY
+
+
+def emblem(size, samples):
+    pixels = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            acc = [0, 0, 0]
+            for sy in range(samples):
+                for sx in range(samples):
+                    u = ((x + (sx + 0.5) / samples) / size) * 2 - 1
+                    v = ((y + (sy + 0.5) / samples) / size) * 2 - 1
+                    c = colour_at(u, v)
+                    for i in range(3):
+                        acc[i] += c[i]
+            n = samples * samples
+            row.append(tuple(round(a / n) for a in acc))
+        pixels.append(row)
+    return pixels
+
+
+def bmp_header(width, height, bits, palette_size, image_size):
+    offset = 14 + 40 + palette_size * 4
+    file_header = struct.pack("<2sIHHI", b"BM", offset + image_size, 0, 0, offset)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, 0, image_size,
+                       3780, 3780, palette_size, 0)
+    return file_header + info
+
+
+def write_bmp24(path, pixels):
+    height, width = len(pixels), len(pixels[0])
+    stride = (width * 3 + 3) & ~3
+    body = bytearray()
+    for row in reversed(pixels):
+        line = bytearray()
+        for r, g, b in row:
+            line += bytes((b, g, r))
+        line += bytes(stride - len(line))
+        body += line
+    with open(path, "wb") as f:
+        f.write(bmp_header(width, height, 24, 0, len(body)) + body)
+
+
+def nearest(colour):
+    return min(range(16), key=lambda i: sum((colour[k] - PALETTE16[i][k]) ** 2 for k in range(3)))
+
+
+def write_bmp4(path, pixels):
+    height, width = len(pixels), len(pixels[0])
+    stride = ((width + 1) // 2 + 3) & ~3
+    body = bytearray()
+    for row in reversed(pixels):
+        idx = [nearest(c) for c in row] + [0]
+        line = bytearray((idx[i] << 4) | idx[i + 1] for i in range(0, width, 2))
+        line += bytes(stride - len(line))
+        body += line
+    palette = b"".join(bytes((b, g, r, 0)) for r, g, b in PALETTE16)
+    with open(path, "wb") as f:
+        f.write(bmp_header(width, height, 4, 16, len(body)) + palette + body)
+
+
+if __name__ == "__main__":
+    write_bmp24(os.path.join(HERE, "emblem.bmp"), emblem(236, 3))
+    write_bmp4(os.path.join(HERE, "icon.bmp"), emblem(32, 1))

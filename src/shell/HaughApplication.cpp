@@ -1,0 +1,43 @@
+#include "HaughApplication.h"
+
+#include "ApplicationTitle.h"
+#include "ErrorHandler.h"
+#include "numbers/DecimalText.h"
+
+#include <QFont>
+#include <QIcon>
+#include <QLibraryInfo>
+
+static void registerPictures()
+{
+    Q_INIT_RESOURCE(haugh);
+}
+
+HaughApplication::HaughApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    registerPictures();
+    LoadDecimalChar();
+
+    // The interface is German whatever the user's language, the standard
+    // dialogs included; only the decimal separator follows the locale.
+    if (m_qtTranslator.load(QStringLiteral("qtbase_de"),
+                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(&m_qtTranslator);
+
+    // The layouts are measured in this face; Liberation Sans has its metrics.
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+
+    setWindowIcon(QIcon(QStringLiteral(":/resources/icon.bmp")));
+}
+
+QString HaughApplication::title()
+{
+    return ApplicationTitleFromPath(applicationFilePath());
+}
+
+bool HaughApplication::event(QEvent *event)
+{
+    if (event->type() == QEvent::LocaleChange)
+        Guarded(LoadDecimalChar)();
+    return QApplication::event(event);
+}
