@@ -26,3 +26,8 @@ EHaughError EHaughError::divByZero()
 {
     return EHaughError(QStringLiteral("Division durch Null"));
 }
+
+EHaughError EHaughError::tableTooLarge()
+{
+    return EHaughError(QStringLiteral("Tabellenbereich zu groß"));
+}

@@ -20,6 +20,7 @@ public:
     static EHaughError zeroDivide();       // logarithm of zero
     static EHaughError overflow();         // a number too large for Extended
     static EHaughError divByZero();        // integer division by zero
+    static EHaughError tableTooLarge();    // a table range with too many columns or rows
 
 private:
     QString m_message;
