@@ -2,12 +2,14 @@
 //
 // The application object loads the decimal separator, translations and fonts;
 // then the calculator window is created first, so that it is the main window,
-// shown in the requested mode, and the event loop runs until it is closed.
-// Windows are destroyed in reverse order of creation when main returns.
+// and the table window second, hidden. The calculator window is shown in the
+// requested mode and the event loop runs until it is closed. The windows are
+// destroyed in reverse order of creation, the table window first.
 
 #include "HaughApplication.h"
 #include "ShowMode.h"
 #include "Unit1.h"
+#include "Unit2.h"
 
 int main(int argc, char **argv)
 {
@@ -15,6 +17,8 @@ int main(int argc, char **argv)
 
     TForm1 form1;
     Form1 = &form1;
+    TForm2 form2;
+    Form2 = &form2;
 
     switch (RequestedShowMode(HaughApplication::arguments())) {
     case ShowMode::Minimized:
@@ -29,6 +33,7 @@ int main(int argc, char **argv)
     }
 
     HaughApplication::exec();
+    Form2 = nullptr;
     Form1 = nullptr;
     return 0;
 }

@@ -10,6 +10,8 @@
 // Guarded, so a failure ends that handler alone and is shown by the general
 // error handler.
 
+#include "Fields.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -17,7 +19,6 @@
 namespace Ui {
 class TForm1;
 }
-class QLineEdit;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -28,9 +29,6 @@ public:
     void ShowResult();
     void NormalizeInputs();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void Edit1Change();
     void Edit2Change();
@@ -39,11 +37,8 @@ private:
     void Button1Click();
     void Button3Click();
 
-    void focusMoved(QWidget *from, QWidget *to);
-
     std::unique_ptr<Ui::TForm1> ui;
-    bool m_fieldFocusedBefore = false;
-    QLineEdit *m_selectOnEntry = nullptr; // entered from the keyboard, to select after exit handling
+    FieldFocus m_fieldFocus{this};
 };
 
 // The calculator window of the running program, set at start-up.

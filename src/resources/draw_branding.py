@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""Draws the maker's emblem (236 x 236, 24-bit) and the program icon
-(32 x 32, 16 colours) as BMP files next to this script.
+"""Draws the maker's emblem (236 x 236, 24-bit), the program icon
+(32 x 32, 16 colours) and the logo of the table page (410 x 140, 24-bit) as
+BMP files next to this script.
 
 Only the standard library is used, so the pictures can be redrawn anywhere:
     /usr/bin/python3 src/resources/draw_branding.py
@@ -105,6 +106,41 @@ def write_bmp4(path, pixels):
         f.write(bmp_header(width, height, 4, 16, len(body)) + palette + body)
 
 
+# The letters of the maker's name on a 5 x 7 grid, "#" for ink.
+LETTERS = {
+    "O": [".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."],
+    "V": ["#...#", "#...#", "#...#", "#...#", ".#.#.", ".#.#.", "..#.."],
+    "A": [".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"],
+    "L": ["#....", "#....", "#....", "#....", "#....", "#....", "#####"],
+    "I": ["###", ".#.", ".#.", ".#.", ".#.", ".#.", "###"],
+    "S": [".####", "#....", "#....", ".###.", "....#", "....#", "####."],
+}
+
+
+def logo(width, height, samples):
+    """The emblem at the left, the name in navy letters and a gold rule."""
+    mark = emblem(height, samples)
+    pixels = [[WHITE] * width for _ in range(height)]
+    for y in range(height):
+        for x in range(height):
+            pixels[y][x] = mark[y][x]
+    cell, x0, y0 = 7, height + 12, 36
+    for ch in "OVALIS":
+        rows = LETTERS[ch]
+        for r, row in enumerate(rows):
+            for c, ink in enumerate(row):
+                if ink == "#":
+                    for y in range(y0 + r * cell, y0 + (r + 1) * cell):
+                        for x in range(x0 + c * cell, x0 + (c + 1) * cell):
+                            pixels[y][x] = NAVY
+        x0 += (len(rows[0]) + 1) * cell
+    for y in range(y0 + 7 * cell + 12, y0 + 7 * cell + 18):
+        for x in range(height + 12, width - 12):
+            pixels[y][x] = RING
+    return pixels
+
+
 if __name__ == "__main__":
+    write_bmp24(os.path.join(HERE, "logo.bmp"), logo(410, 140, 3))
     write_bmp24(os.path.join(HERE, "emblem.bmp"), emblem(236, 3))
     write_bmp4(os.path.join(HERE, "icon.bmp"), emblem(32, 1))

@@ -1,6 +1,6 @@
 #include "HaughTestMain.h"
 #include "ModalBoxes.h"
-#include "Unit1.h"
+#include "Windows.h"
 #include "numbers/DecimalText.h"
 
 #include <QFontInfo>
@@ -43,20 +43,23 @@ private:
         field->setText(text);
     }
 
-    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<ProgramWindows> m_windows;
+    TForm1 *m_form = nullptr;
 };
 
 void TestCalculatorWindow::init()
 {
     SetDecimalSymbol(QStringLiteral(","));
-    m_form = std::make_unique<TForm1>();
+    m_windows = std::make_unique<ProgramWindows>();
+    m_form = m_windows->form1.get();
     m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
 }
 
 void TestCalculatorWindow::cleanup()
 {
-    m_form.reset();
+    m_form = nullptr;
+    m_windows.reset();
 }
 
 void TestCalculatorWindow::startsWithDesignTextsAndNoResult()
@@ -248,7 +251,7 @@ void TestCalculatorWindow::exitButtonAndCloseBoxEndEventLoop_data()
 void TestCalculatorWindow::exitButtonAndCloseBoxEndEventLoop()
 {
     QFETCH(bool, byButton);
-    QTimer::singleShot(0, m_form.get(), [this, byButton] {
+    QTimer::singleShot(0, m_form, [this, byButton] {
         if (byButton)
             QTest::mouseClick(button("Button1"), Qt::LeftButton);
         else

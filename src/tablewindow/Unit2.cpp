@@ -1,0 +1,285 @@
+#include "Unit2.h"
+
+#include "ui_Unit2.h"
+
+#include "CalculatorRules.h"
+#include "DesignFonts.h"
+#include "ErrorHandler.h"
+#include "HaughError.h"
+#include "numbers/DecimalText.h"
+
+#include <QDialog>
+#include <QGuiApplication>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QWindow>
+
+TForm2 *Form2 = nullptr;
+
+Extended WeightFrom = 0;
+Extended WeightTo = 0;
+Extended HeightFrom = 0;
+Extended HeightTo = 0;
+
+namespace {
+
+TableRange storedRange()
+{
+    return TableRange{WeightFrom, WeightTo, HeightFrom, HeightTo};
+}
+
+void readRangeField(QLineEdit *field, Extended &stored, int decimals)
+{
+    stored = ReadField(field->text());
+    SetFieldText(field, FormatFixed(stored, decimals));
+}
+
+} // namespace
+
+TForm2::TForm2(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm2>())
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    // Closing hides the window; only the calculator window ends the program.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    ApplyDesignFonts(this);
+    ui->Label1->hide();
+    ui->Label2->hide();
+    ui->Image2->hide();
+
+    // The bottom row paints itself completely, so that the caret blinking or
+    // a button's hover never repaints (and so re-reads) the page behind it.
+    for (QWidget *control : {static_cast<QWidget *>(ui->BT_Exit), static_cast<QWidget *>(ui->Bt_print),
+                             static_cast<QWidget *>(ui->bt_aktualisieren),
+                             static_cast<QWidget *>(ui->Ed_weight_von),
+                             static_cast<QWidget *>(ui->ed_weight_bis),
+                             static_cast<QWidget *>(ui->Ed_albumen_height_von),
+                             static_cast<QWidget *>(ui->Ed_albumen_height_bis),
+                             static_cast<QWidget *>(ui->Label3), static_cast<QWidget *>(ui->Label4),
+                             static_cast<QWidget *>(ui->Label5), static_cast<QWidget *>(ui->Label8)})
+        control->setAutoFillBackground(true);
+
+    connect(ui->BT_Exit, &QPushButton::clicked, this, Guarded([this] { BT_ExitClick(); }));
+    connect(ui->bt_aktualisieren, &QPushButton::clicked, this,
+            Guarded([this] { bt_aktualisierenClick(); }));
+    m_fieldFocus.addField(ui->Ed_weight_von, [this] { Ed_weight_vonExit(); });
+    m_fieldFocus.addField(ui->ed_weight_bis, [this] { ed_weight_bisExit(); });
+    m_fieldFocus.addField(ui->Ed_albumen_height_von);
+    m_fieldFocus.addField(ui->Ed_albumen_height_bis);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &TForm2::focusWindowChanged);
+
+    FormCreate();
+}
+
+TForm2::~TForm2()
+{
+    disconnect(qApp, &QGuiApplication::focusWindowChanged, this, nullptr);
+}
+
+void TForm2::FormCreate()
+{
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        SizeToWorkArea(screen->availableGeometry());
+}
+
+void TForm2::SizeToWorkArea(const QRect &workArea)
+{
+    const int outerHeight = workArea.height() - 5;
+    m_outerSize = QSize(workArea.width(), outerHeight);
+    move(workArea.topLeft()); // the outer position
+    const QSize frame = frameGeometry().size() - size();
+    setFixedSize(m_outerSize - frame);
+
+    for (QWidget *control : {static_cast<QWidget *>(ui->BT_Exit), static_cast<QWidget *>(ui->Bt_print),
+                             static_cast<QWidget *>(ui->bt_aktualisieren),
+                             static_cast<QWidget *>(ui->Ed_albumen_height_von),
+                             static_cast<QWidget *>(ui->Ed_albumen_height_bis),
+                             static_cast<QWidget *>(ui->Ed_weight_von),
+                             static_cast<QWidget *>(ui->ed_weight_bis)})
+        control->move(control->x(), outerHeight - 70);
+    for (QLabel *caption : {ui->Label3, ui->Label4, ui->Label5, ui->Label8})
+        caption->move(caption->x(), outerHeight - 65);
+}
+
+void TForm2::showEvent(QShowEvent *event)
+{
+    // A window manager's frame is known only once the window is shown: keep
+    // the outer size that FormCreate chose.
+    const QSize frame = frameGeometry().size() - size();
+    if (!m_outerSize.isEmpty() && size() + frame != m_outerSize)
+        setFixedSize(m_outerSize - frame);
+    m_repaintAfterActivation = true;
+    QWidget::showEvent(event);
+}
+
+void TForm2::resizeEvent(QResizeEvent *event)
+{
+    if (m_page.size() != size()) {
+        m_page = QImage(size(), QImage::Format_RGB32);
+        m_page.fill(Qt::white);
+    }
+    QWidget::resizeEvent(event);
+}
+
+QSize TForm2::pageSize() const
+{
+    return frameGeometry().size();
+}
+
+TablePageLook TForm2::pageLook() const
+{
+    return TablePageLook{ui->Label1->font().family(), ui->Label2->font().family(),
+                         ui->Image2->pixmap().toImage()};
+}
+
+void TForm2::ReadRanges()
+{
+    readRangeField(ui->Ed_weight_von, WeightFrom, 0);
+    readRangeField(ui->ed_weight_bis, WeightTo, 0);
+    readRangeField(ui->Ed_albumen_height_von, HeightFrom, 2);
+    readRangeField(ui->Ed_albumen_height_bis, HeightTo, 1);
+}
+
+void TForm2::readRangesReportingOnce()
+{
+    try {
+        ReadRanges();
+        m_reportedFieldTexts.clear();
+    } catch (const EHaughError &failure) {
+        // Shown once per offending text, after the drawing, so that the
+        // repaint behind the message box does not raise it again.
+        const QStringList texts{ui->Ed_weight_von->text(), ui->ed_weight_bis->text(),
+                                ui->Ed_albumen_height_von->text(), ui->Ed_albumen_height_bis->text()};
+        if (texts != m_reportedFieldTexts) {
+            m_reportedFieldTexts = texts;
+            QMetaObject::invokeMethod(
+                this, [message = failure.message()] { HandleException(message); }, Qt::QueuedConnection);
+        }
+    }
+}
+
+void TForm2::DrawTable(TCanvas &Canvas, int PageWidth, int PageHeight, const TableRange &Range,
+                       const TableColours &Colours, RangeFailures failures)
+{
+    if (failures == RangeFailures::ReportOnce)
+        readRangesReportingOnce();
+    else
+        ReadRanges();
+    DrawTablePage(Canvas, PageWidth, PageHeight, Range, Colours, pageLook());
+}
+
+template <typename Draw>
+void TForm2::drawOnPage(const QRegion &clip, Draw draw)
+{
+    QPainter painter(&m_page);
+    if (!clip.isEmpty())
+        painter.setClipRegion(clip);
+    m_canvas.setPainter(&painter);
+    try {
+        draw();
+    } catch (...) {
+        m_canvas.setPainter(nullptr);
+        throw;
+    }
+    m_canvas.setPainter(nullptr);
+}
+
+void TForm2::presentPage()
+{
+    m_presenting = true;
+    repaint();
+    m_presenting = false;
+}
+
+void TForm2::paintEvent(QPaintEvent *event)
+{
+    if (!m_presenting)
+        Guarded([this, event] { FormPaint(event->region()); })();
+    QPainter painter(this);
+    painter.drawImage(event->rect(), m_page, event->rect());
+}
+
+void TForm2::FormPaint(const QRegion &damaged)
+{
+    const QSize outer = pageSize();
+    drawOnPage(damaged, [&] {
+        DrawTable(m_canvas, outer.width(), outer.height(), m_shownRange, ScreenColours,
+                  RangeFailures::ReportOnce);
+    });
+}
+
+void TForm2::FormActivate()
+{
+    const QSize outer = pageSize();
+    try {
+        drawOnPage({}, [&] {
+            DrawTable(m_canvas, outer.width(), outer.height(), m_shownRange, ActivationColours,
+                      RangeFailures::ReportOnce);
+        });
+    } catch (...) {
+        presentPage();
+        throw;
+    }
+    presentPage();
+    // The window's first display paints the page in the screen colours
+    // after its activation drawing.
+    if (m_repaintAfterActivation) {
+        m_repaintAfterActivation = false;
+        update();
+    }
+}
+
+void TForm2::focusWindowChanged(QWindow *now)
+{
+    // Activation is the focus passing into this window from another window
+    // of the program; coming back from another program or from one of the
+    // program's dialogs is not.
+    QWindow *before = m_focusWindowBefore;
+    m_focusWindowBefore = now;
+    if (!now || now != windowHandle() || !before || before == now)
+        return;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->windowHandle() == before && !qobject_cast<QDialog *>(window)) {
+            Guarded([this] { FormActivate(); })();
+            return;
+        }
+    }
+}
+
+void TForm2::Ed_weight_vonExit()
+{
+    ReadRanges();
+}
+
+void TForm2::ed_weight_bisExit()
+{
+    ReadRanges();
+}
+
+void TForm2::bt_aktualisierenClick()
+{
+    ReadRanges();
+    const QSize outer = pageSize();
+    try {
+        drawOnPage({}, [&] {
+            DrawTable(m_canvas, outer.width(), outer.height(), m_shownRange, ScreenColours,
+                      RangeFailures::ReportOnce);
+        });
+        const TableRange entered = storedRange();
+        drawOnPage({}, [&] {
+            DrawTable(m_canvas, outer.width(), outer.height(), entered, ScreenColours);
+        });
+        m_shownRange = entered;
+    } catch (...) {
+        presentPage();
+        throw;
+    }
+    presentPage();
+}
+
+void TForm2::BT_ExitClick()
+{
+    close();
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+// Both windows of the program, created as start-up creates them.
+
+#include "Unit1.h"
+#include "Unit2.h"
+
+#include <memory>
+
+struct ProgramWindows {
+    ProgramWindows()
+        : form1(std::make_unique<TForm1>()), form2(std::make_unique<TForm2>())
+    {
+        Form1 = form1.get();
+        Form2 = form2.get();
+    }
+    ~ProgramWindows()
+    {
+        form2.reset();
+        form1.reset();
+        Form2 = nullptr;
+        Form1 = nullptr;
+    }
+    std::unique_ptr<TForm1> form1;
+    std::unique_ptr<TForm2> form2;
+};
