@@ -36,7 +36,16 @@ int pixelSizeForCell(const QFont &font, int cellHeight, QPaintDevice *device)
 void TPainterCanvas::setPainter(QPainter *painter)
 {
     m_painter = painter;
-    m_font.reset(); // metrics depend on the device
+    // Fonts, metrics and layouts depend on the device; the same surface
+    // keeps them from one drawing to the next.
+    m_font.reset();
+    m_metrics.reset();
+    QPaintDevice *device = painter ? painter->device() : nullptr;
+    if (device && (device != m_device || device->logicalDpiY() != m_deviceDpi)) {
+        m_layouts.clear();
+        m_device = device;
+        m_deviceDpi = device->logicalDpiY();
+    }
     if (m_painter) {
         m_painter->setRenderHint(QPainter::Antialiasing, false);
         m_painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -46,6 +55,12 @@ void TPainterCanvas::setPainter(QPainter *painter)
 QColor TPainterCanvas::colour(TColor c) const
 {
     return ResolveColour(c, QGuiApplication::palette());
+}
+
+QPen TPainterCanvas::pen() const
+{
+    // A one-pixel pen is cosmetic: exactly one device pixel, drawn the fast way.
+    return QPen(colour(Pen.Color), Pen.Width <= 1 ? 0 : Pen.Width);
 }
 
 void TPainterCanvas::applyFont()
@@ -59,8 +74,25 @@ void TPainterCanvas::applyFont()
         m_font = font;
         m_fontName = Font.Name;
         m_fontHeight = Font.Height;
+        m_painter->setFont(font);
+        m_metrics.emplace(m_painter->fontMetrics());
+        m_fontLayouts = &m_layouts[font.key()];
     }
-    m_painter->setFont(*m_font);
+}
+
+const TPainterCanvas::LaidOutText &TPainterCanvas::laidOut(const QString &text)
+{
+    constexpr qsizetype kMostTextsKept = 20000;
+    auto found = m_fontLayouts->constFind(text);
+    if (found != m_fontLayouts->constEnd())
+        return *found;
+    if (m_fontLayouts->size() >= kMostTextsKept)
+        m_fontLayouts->clear();
+    LaidOutText entry{QStaticText(text), m_metrics->horizontalAdvance(text)};
+    entry.text.setTextFormat(Qt::PlainText);
+    entry.text.setPerformanceHint(QStaticText::AggressiveCaching);
+    entry.text.prepare(QTransform(), *m_font);
+    return *m_fontLayouts->insert(text, std::move(entry));
 }
 
 int TPainterCanvas::drawText(int x, int y, const QString &text)
@@ -68,12 +100,11 @@ int TPainterCanvas::drawText(int x, int y, const QString &text)
     if (!m_painter)
         return 0;
     applyFont();
-    const QFontMetrics metrics = m_painter->fontMetrics();
-    const int width = metrics.horizontalAdvance(text);
-    m_painter->fillRect(QRect(x, y, width, metrics.height()), colour(Brush.Color));
+    const LaidOutText &laid = laidOut(text);
+    m_painter->fillRect(QRect(x, y, laid.advance, m_metrics->height()), colour(Brush.Color));
     m_painter->setPen(colour(Font.Color));
-    m_painter->drawText(x, y + metrics.ascent(), text);
-    return width;
+    m_painter->drawStaticText(x, y, laid.text);
+    return laid.advance;
 }
 
 void TPainterCanvas::drawRectangle(int x1, int y1, int x2, int y2)
@@ -87,7 +118,7 @@ void TPainterCanvas::drawRectangle(int x1, int y1, int x2, int y2)
     m_painter->fillRect(area, colour(Brush.Color));
     if (Pen.Width <= 0)
         return;
-    m_painter->setPen(QPen(colour(Pen.Color), Pen.Width));
+    m_painter->setPen(pen());
     m_painter->setBrush(Qt::NoBrush);
     // An aliased outline of QRect(x, y, w, h) covers x .. x + w.
     m_painter->drawRect(area.adjusted(0, 0, -1, -1));
@@ -102,7 +133,12 @@ void TPainterCanvas::drawLine(QPoint from, QPoint to)
     const int steps = std::max(std::abs(delta.x()), std::abs(delta.y()));
     const QPoint last = from + QPoint(qRound(qreal(delta.x()) * (steps - 1) / steps),
                                       qRound(qreal(delta.y()) * (steps - 1) / steps));
-    m_painter->setPen(QPen(colour(Pen.Color), std::max(Pen.Width, 1)));
+    if (Pen.Width <= 1 && (from.x() == last.x() || from.y() == last.y())) {
+        // Grid lines: a one-pixel-wide fill is the same pixels, much faster.
+        m_painter->fillRect(QRect(from, last).normalized(), colour(Pen.Color));
+        return;
+    }
+    m_painter->setPen(pen());
     m_painter->drawLine(from, last);
 }
 

@@ -4,6 +4,9 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QHash>
+#include <QPen>
+#include <QStaticText>
 
 #include <optional>
 
@@ -24,11 +27,26 @@ protected:
 
 private:
     QColor colour(TColor c) const;
+    QPen pen() const;
     void applyFont();
 
     QPainter *m_painter = nullptr;
-    // The Qt font for Font.Name and Font.Height, made again only when they change.
+    // The Qt font and its metrics for Font.Name and Font.Height on the
+    // painter's device, made again only when one of them changes.
     QString m_fontName;
     int m_fontHeight = 0;
     std::optional<QFont> m_font;
+    std::optional<QFontMetrics> m_metrics;
+
+    // Laid-out texts per font: a page repeats its texts from one drawing to
+    // the next, and laying out is most of the cost of drawing a text.
+    struct LaidOutText {
+        QStaticText text;
+        int advance = 0;
+    };
+    const LaidOutText &laidOut(const QString &text);
+    QHash<QString, QHash<QString, LaidOutText>> m_layouts;
+    QPaintDevice *m_device = nullptr;
+    int m_deviceDpi = 0;
+    QHash<QString, LaidOutText> *m_fontLayouts = nullptr;
 };
