@@ -34,9 +34,8 @@ void BenchTablePage::drawPage()
     TPainterCanvas canvas;
     QBENCHMARK {
         QPainter painter(&image);
-        canvas.setPainter(&painter);
+        const TPainterCanvas::Binding binding(canvas, painter);
         DrawTablePage(canvas, image.width(), image.height(), range, ScreenColours, look);
-        canvas.setPainter(nullptr);
     }
 }
 

@@ -12,6 +12,8 @@
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPrinter>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QWindow>
 
@@ -62,6 +64,7 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
         control->setAutoFillBackground(true);
 
     connect(ui->BT_Exit, &QPushButton::clicked, this, Guarded([this] { BT_ExitClick(); }));
+    connect(ui->Bt_print, &QPushButton::clicked, this, Guarded([this] { Bt_printClick(); }));
     connect(ui->bt_aktualisieren, &QPushButton::clicked, this,
             Guarded([this] { bt_aktualisierenClick(); }));
     m_fieldFocus.addField(ui->Ed_weight_von, [this] { Ed_weight_vonExit(); });
@@ -176,14 +179,8 @@ void TForm2::drawOnPage(const QRegion &clip, Draw draw)
     QPainter painter(&m_page);
     if (!clip.isEmpty())
         painter.setClipRegion(clip);
-    m_canvas.setPainter(&painter);
-    try {
-        draw();
-    } catch (...) {
-        m_canvas.setPainter(nullptr);
-        throw;
-    }
-    m_canvas.setPainter(nullptr);
+    const TPainterCanvas::Binding binding(m_canvas, painter);
+    draw();
 }
 
 void TForm2::presentPage()
@@ -282,4 +279,44 @@ void TForm2::bt_aktualisierenClick()
 void TForm2::BT_ExitClick()
 {
     close();
+}
+
+QPrinter &TForm2::Printer()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *m_printer;
+}
+
+void TForm2::Bt_printClick()
+{
+    if (m_printing)
+        throw EHaughError(QStringLiteral("Druckvorgang läuft"));
+    if (m_printSystem.defaultPrinterName().isEmpty())
+        throw EHaughError(QStringLiteral("Zur Zeit ist kein Standard-Drucker gewählt"));
+    QPrinter &printer = Printer();
+    if (!m_printSystem.runDialog(printer, this))
+        return;
+    if (!printer.setPageOrientation(QPageLayout::Landscape))
+        throw EHaughError(QStringLiteral("Operation auf ausgewähltem Drucker nicht verfügbar"));
+
+    // Printing systems cannot take back a page once begun, so the fields are
+    // read and the page is tried before the job begins: a range that fails
+    // prints nothing and leaves the printer ready.
+    const TableRange stored = storedRange();
+    const int pageHeight = printer.height();
+    const int pageWidth = printer.width();
+    ReadRanges();
+    CheckTablePage(pageWidth, pageHeight, stored);
+
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw EHaughError(QStringLiteral("Ausgewählter Drucker ist ungültig"));
+    m_printing = true;
+    const auto jobEnded = qScopeGuard([this] { m_printing = false; });
+    {
+        const TPainterCanvas::Binding binding(m_printerCanvas, painter);
+        DrawTablePage(m_printerCanvas, pageWidth, pageHeight, stored, PrintColours, pageLook());
+    }
+    painter.end();
 }

@@ -9,10 +9,12 @@
 // at once; a repaint draws the damaged area first, then shows it. Every
 // drawing starts with ReadRanges, which reads, stores and rewrites the four
 // range fields. The window shows one range at a time: the default range
-// until "Aktualisieren" has drawn another one completely.
+// until "Aktualisieren" has drawn another one completely. "Print" draws the
+// stored range on the program's one printer, through a canvas of its own.
 
 #include "Extended.h"
 #include "Fields.h"
+#include "PrintSystem.h"
 #include "canvas/TPainterCanvas.h"
 #include "table/DrawTable.h"
 
@@ -27,6 +29,7 @@ namespace Ui {
 class TForm2;
 }
 class QLineEdit;
+class QPrinter;
 class QWindow;
 
 class TForm2 : public QWidget {
@@ -52,6 +55,12 @@ public:
     const TableRange &shownRange() const noexcept { return m_shownRange; }
     const QImage &page() const noexcept { return m_page; }
 
+    // The print system "Print" uses; tests put a stand-in here.
+    void setPrintSystem(PrintSystem printSystem) { m_printSystem = std::move(printSystem); }
+    // The program's printer, made on first use; it keeps the chosen printer
+    // and its settings from one "Print" to the next.
+    QPrinter &Printer();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -65,6 +74,7 @@ private:
     void ed_weight_bisExit();
     void bt_aktualisierenClick();
     void BT_ExitClick();
+    void Bt_printClick();
 
     void focusWindowChanged(QWindow *now);
     void readRangesReportingOnce();
@@ -86,6 +96,11 @@ private:
     bool m_repaintAfterActivation = false;
     QStringList m_reportedFieldTexts; // field texts whose reading failure was shown
     QPointer<QWindow> m_focusWindowBefore;
+
+    PrintSystem m_printSystem = PrintSystem::platform();
+    std::unique_ptr<QPrinter> m_printer;
+    TPainterCanvas m_printerCanvas;
+    bool m_printing = false;
 };
 
 // The table window of the running program, set at start-up.

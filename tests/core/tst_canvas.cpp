@@ -14,10 +14,11 @@ QImage drawn(QSize size, TPainterCanvas &canvas, Draw draw)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
-    QPainter painter(&image);
-    canvas.setPainter(&painter);
-    draw(canvas);
-    canvas.setPainter(nullptr);
+    {
+        QPainter painter(&image);
+        const TPainterCanvas::Binding binding(canvas, painter);
+        draw(canvas);
+    }
     return image;
 }
 

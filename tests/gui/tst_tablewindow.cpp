@@ -19,14 +19,15 @@ QImage expectedPage(QSize client, QSize outer, std::initializer_list<TableRange>
 {
     QImage image(client, QImage::Format_RGB32);
     image.fill(Qt::white);
-    QPainter painter(&image);
-    TPainterCanvas canvas;
-    canvas.setPainter(&painter);
     const TablePageLook look{QStringLiteral("Times New Roman"), QStringLiteral("Arial Narrow"),
                              QImage(QStringLiteral(":/resources/logo.bmp"))};
-    for (const TableRange &range : ranges)
-        DrawTablePage(canvas, outer.width(), outer.height(), range, colours, look);
-    canvas.setPainter(nullptr);
+    {
+        QPainter painter(&image);
+        TPainterCanvas canvas;
+        const TPainterCanvas::Binding binding(canvas, painter);
+        for (const TableRange &range : ranges)
+            DrawTablePage(canvas, outer.width(), outer.height(), range, colours, look);
+    }
     return image;
 }
 

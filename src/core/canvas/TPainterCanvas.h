@@ -13,11 +13,26 @@
 class QPainter;
 
 // TCanvas on a QPainter. The canvas object lives as long as its surface and
-// keeps its settings; the painter is lent for each drawing with setPainter.
+// keeps its settings; a painter is lent to it for each drawing (Binding).
 // System colours are taken from the application's palette when drawn.
 class TPainterCanvas : public TCanvas {
 public:
     void setPainter(QPainter *painter);
+
+    // Lends a painter to the canvas for the lifetime of the binding.
+    class Binding {
+    public:
+        Binding(TPainterCanvas &canvas, QPainter &painter) : m_canvas(canvas)
+        {
+            m_canvas.setPainter(&painter);
+        }
+        ~Binding() { m_canvas.setPainter(nullptr); }
+        Binding(const Binding &) = delete;
+        Binding &operator=(const Binding &) = delete;
+
+    private:
+        TPainterCanvas &m_canvas;
+    };
 
 protected:
     int drawText(int x, int y, const QString &text) override;

@@ -30,6 +30,14 @@ int checkedCount(std::int64_t count)
     return static_cast<int>(count);
 }
 
+class NullCanvas : public TCanvas {
+protected:
+    int drawText(int, int, const QString &) override { return 0; }
+    void drawRectangle(int, int, int, int) override {}
+    void drawLine(QPoint, QPoint) override {}
+    void drawStretched(const QRect &, const QImage &) override {}
+};
+
 int divide(int dividend, int divisor)
 {
     if (divisor == 0)
@@ -116,4 +124,10 @@ void DrawTablePage(TCanvas &Canvas, int PageWidth, int PageHeight, const TableRa
         Canvas.MoveTo(ScaleX(1000), rowY(m));
         Canvas.LineTo(columnX(5400, std::int64_t(ColCount) + 1), rowY(m));
     }
+}
+
+void CheckTablePage(int PageWidth, int PageHeight, const TableRange &Range)
+{
+    NullCanvas canvas;
+    DrawTablePage(canvas, PageWidth, PageHeight, Range, PrintColours, TablePageLook{});
 }

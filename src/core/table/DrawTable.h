@@ -54,3 +54,7 @@ inline constexpr int MaxTableCount = 1000;
 // whose HU cannot be computed.
 void DrawTablePage(TCanvas &Canvas, int PageWidth, int PageHeight, const TableRange &Range,
                    const TableColours &Colours, const TablePageLook &Look);
+
+// Throws what DrawTablePage would throw for this page, drawing nothing: a
+// print job is begun only for a page that can be drawn whole.
+void CheckTablePage(int PageWidth, int PageHeight, const TableRange &Range);
