@@ -1,4 +1,5 @@
 # Debian packages the program needs to build and run, and those its tests add.
-# Sourced by ./run, ./test and ./bench.
+# Sourced by ./run, ./test, ./bench and ./fuzz.
 BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev qt6-translations-l10n fonts-liberation)
-TEST_PACKAGES=(locales cups printer-driver-cups-pdf poppler-utils)
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+TEST_PACKAGES=(locales cups printer-driver-cups-pdf poppler-utils "${FUZZ_PACKAGES[@]}")

@@ -126,7 +126,9 @@ QString FormatFixed(Extended value, int decimals)
     if (std::isinf(value))
         return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
 
-    auto [digits, exponent] = eighteenDigits(std::fabs(value));
+    DigitString significant = eighteenDigits(std::fabs(value));
+    std::string &digits = significant.digits;
+    int &exponent = significant.exponent;
     if (digits.empty())
         return zeroText(decimals);
 
