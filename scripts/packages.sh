@@ -2,4 +2,4 @@
 # Sourced by ./run, ./test, ./bench and ./fuzz.
 BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev qt6-translations-l10n fonts-liberation)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
-TEST_PACKAGES=(locales cups printer-driver-cups-pdf poppler-utils "${FUZZ_PACKAGES[@]}")
+TEST_PACKAGES=(locales cups printer-driver-cups-pdf poppler-utils xvfb xauth xdotool "${FUZZ_PACKAGES[@]}")
