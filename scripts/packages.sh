@@ -1,5 +1,8 @@
 # Debian packages the program needs to build and run, and those its tests add.
-# Sourced by ./run, ./test, ./bench and ./fuzz.
+# Sourced by ./run, ./test, ./bench, ./fuzz and ./package.
 BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev qt6-translations-l10n fonts-liberation)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
-TEST_PACKAGES=(locales cups printer-driver-cups-pdf poppler-utils xvfb xauth xdotool "${FUZZ_PACKAGES[@]}")
+PACKAGE_PACKAGES=(dpkg-dev file)
+TEST_PACKAGES=(locales cups printer-driver-cups-pdf poppler-utils xvfb xauth xdotool
+               desktop-file-utils appstream python3-pyatspi dbus at-spi2-core
+               "${FUZZ_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}")

@@ -1,13 +1,15 @@
 #!/usr/bin/python3
 """Draws the maker's emblem (236 x 236, 24-bit), the program icon
 (32 x 32, 16 colours) and the logo of the table page (410 x 140, 24-bit) as
-BMP files next to this script.
+BMP files next to this script, and the desktop icons (32 x 32 and 256 x 256)
+as PNG files.
 
 Only the standard library is used, so the pictures can be redrawn anywhere:
     /usr/bin/python3 src/resources/draw_branding.py
 """
 import os
 import struct
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -88,6 +90,47 @@ def write_bmp24(path, pixels):
         f.write(bmp_header(width, height, 24, 0, len(body)) + body)
 
 
+def emblem_rgba(size, samples):
+    """The emblem on a clear background: the disc's edge is partly clear."""
+    pixels = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            acc, inside = [0, 0, 0], 0
+            for sy in range(samples):
+                for sx in range(samples):
+                    u = ((x + (sx + 0.5) / samples) / size) * 2 - 1
+                    v = ((y + (sy + 0.5) / samples) / size) * 2 - 1
+                    if u * u + v * v <= 1.0:
+                        inside += 1
+                        for i, c in enumerate(colour_at(u, v)):
+                            acc[i] += c
+            alpha = round(255 * inside / (samples * samples))
+            rgb = tuple(round(a / inside) for a in acc) if inside else (0, 0, 0)
+            row.append(rgb + (alpha,))
+        pixels.append(row)
+    return pixels
+
+
+def write_png(path, pixels):
+    """An RGBA PNG of rows of (r, g, b, a)."""
+    height, width = len(pixels), len(pixels[0])
+    raw = bytearray()
+    for row in pixels:
+        raw.append(0)
+        for c in row:
+            raw += bytes(c)
+
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+                chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
+
+
 def nearest(colour):
     return min(range(16), key=lambda i: sum((colour[k] - PALETTE16[i][k]) ** 2 for k in range(3)))
 
@@ -141,6 +184,12 @@ def logo(width, height, samples):
 
 
 if __name__ == "__main__":
+    # The desktop icons: the program icon's 16 colours at 32 x 32, and a
+    # smooth rendering of the same emblem at 256 x 256.
+    small = emblem_rgba(32, 1)
+    write_png(os.path.join(HERE, "icon-32.png"),
+              [[PALETTE16[nearest(c[:3])] + (c[3],) for c in row] for row in small])
+    write_png(os.path.join(HERE, "icon-256.png"), emblem_rgba(256, 4))
     write_bmp24(os.path.join(HERE, "logo.bmp"), logo(410, 140, 3))
     write_bmp24(os.path.join(HERE, "emblem.bmp"), emblem(236, 3))
     write_bmp4(os.path.join(HERE, "icon.bmp"), emblem(32, 1))

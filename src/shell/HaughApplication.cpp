@@ -28,6 +28,8 @@ HaughApplication::HaughApplication(int &argc, char **argv) : QApplication(argc, 
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
 
     setWindowIcon(QIcon(QStringLiteral(":/resources/icon.bmp")));
+    // Lets the desktop match the windows to the installed desktop entry.
+    setDesktopFileName(QStringLiteral("example.ovalis.Haugh"));
 }
 
 QString HaughApplication::title()

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian package as a user would, checks its desktop entry and
+# metainfo, starts the installed program under Xvfb, ends it with "Exit",
+# then removes the package again.
+#   installed-package.sh PACKAGE.deb
+set -euo pipefail
+package=$(realpath "$1")
+source "$(dirname "$0")/xsession.sh"
+
+export DEBIAN_FRONTEND=noninteractive
+apt-get install -y -qq "$package" >/dev/null
+trap 'apt-get purge -y -qq haugh >/dev/null; cleanup' EXIT
+
+desktop-file-validate /usr/share/applications/example.ovalis.Haugh.desktop
+appstreamcli validate --no-net --pedantic /usr/share/metainfo/example.ovalis.Haugh.metainfo.xml >/dev/null ||
+    appstreamcli validate --no-net /usr/share/metainfo/example.ovalis.Haugh.metainfo.xml
+for size in 32 256; do
+    [ -f /usr/share/icons/hicolor/${size}x${size}/apps/example.ovalis.Haugh.png ] || fail "no ${size} px icon"
+done
+
+start_display
+LC_ALL=de_DE.UTF-8 Haugh >"$work/app.log" 2>&1 &
+app=$!
+calculator=$(window "$calculator_title")
+xdotool windowfocus --sync "$calculator"
+click "$calculator" 128 276 # "Exit"
+wait_for_exit
+echo "installed, validated, started and ended: $(dpkg-deb -f "$package" Package Version | tr '\n' ' ')"
