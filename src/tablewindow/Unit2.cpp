@@ -119,11 +119,20 @@ void TForm2::showEvent(QShowEvent *event)
 
 void TForm2::resizeEvent(QResizeEvent *event)
 {
-    if (m_page.size() != size()) {
-        m_page = QImage(size(), QImage::Format_RGB32);
+    fitPageToWindow();
+    QWidget::resizeEvent(event);
+}
+
+void TForm2::fitPageToWindow()
+{
+    // The page has the screen's own pixels, so that it stays sharp on a
+    // scaled screen; it is drawn in the window's coordinates all the same.
+    const qreal ratio = devicePixelRatioF();
+    if (m_page.deviceIndependentSize() != QSizeF(size()) || m_page.devicePixelRatio() != ratio) {
+        m_page = QImage(size() * ratio, QImage::Format_RGB32);
+        m_page.setDevicePixelRatio(ratio);
         m_page.fill(Qt::white);
     }
-    QWidget::resizeEvent(event);
 }
 
 QSize TForm2::pageSize() const
@@ -176,6 +185,7 @@ void TForm2::DrawTable(TCanvas &Canvas, int PageWidth, int PageHeight, const Tab
 template <typename Draw>
 void TForm2::drawOnPage(const QRegion &clip, Draw draw)
 {
+    fitPageToWindow();
     QPainter painter(&m_page);
     if (!clip.isEmpty())
         painter.setClipRegion(clip);
@@ -195,7 +205,10 @@ void TForm2::paintEvent(QPaintEvent *event)
     if (!m_presenting)
         Guarded([this, event] { FormPaint(event->region()); })();
     QPainter painter(this);
-    painter.drawImage(event->rect(), m_page, event->rect());
+    const QRect area = event->rect();
+    const qreal ratio = m_page.devicePixelRatio();
+    painter.drawImage(QRectF(area), m_page,
+                      QRectF(area.topLeft() * ratio, QSizeF(area.size()) * ratio));
 }
 
 void TForm2::FormPaint(const QRegion &damaged)

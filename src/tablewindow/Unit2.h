@@ -81,6 +81,7 @@ private:
     // Draws on the page image through the canvas, limited to `clip` when given.
     template <typename Draw>
     void drawOnPage(const QRegion &clip, Draw draw);
+    void fitPageToWindow();
     // Shows the page image at once, without a drawing.
     void presentPage();
     QSize pageSize() const;
