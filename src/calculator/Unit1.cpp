@@ -6,6 +6,7 @@
 #include "DesignFonts.h"
 #include "ErrorHandler.h"
 #include "Unit2.h"
+#include "WindowStyle.h"
 
 TForm1 *Form1 = nullptr;
 
@@ -14,8 +15,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     // The initial texts come from the layout before any handler is attached,
     // so creating the window evaluates nothing.
     ui->setupUi(this);
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    ShowCloseBoxOnly(this);
     move(719, 157);
     ApplyDesignFonts(this);
 

@@ -7,6 +7,7 @@
 #include "ErrorHandler.h"
 #include "HaughError.h"
 #include "numbers/DecimalText.h"
+#include "WindowStyle.h"
 
 #include <QDialog>
 #include <QGuiApplication>
@@ -42,8 +43,7 @@ void readRangeField(QLineEdit *field, Extended &stored, int decimals)
 TForm2::TForm2(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm2>())
 {
     ui->setupUi(this);
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    ShowCloseBoxOnly(this);
     // Closing hides the window; only the calculator window ends the program.
     setAttribute(Qt::WA_QuitOnClose, false);
     ApplyDesignFonts(this);
@@ -53,14 +53,7 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
 
     // The bottom row paints itself completely, so that the caret blinking or
     // a button's hover never repaints (and so re-reads) the page behind it.
-    for (QWidget *control : {static_cast<QWidget *>(ui->BT_Exit), static_cast<QWidget *>(ui->Bt_print),
-                             static_cast<QWidget *>(ui->bt_aktualisieren),
-                             static_cast<QWidget *>(ui->Ed_weight_von),
-                             static_cast<QWidget *>(ui->ed_weight_bis),
-                             static_cast<QWidget *>(ui->Ed_albumen_height_von),
-                             static_cast<QWidget *>(ui->Ed_albumen_height_bis),
-                             static_cast<QWidget *>(ui->Label3), static_cast<QWidget *>(ui->Label4),
-                             static_cast<QWidget *>(ui->Label5), static_cast<QWidget *>(ui->Label8)})
+    for (QWidget *control : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         control->setAutoFillBackground(true);
 
     connect(ui->BT_Exit, &QPushButton::clicked, this, Guarded([this] { BT_ExitClick(); }));
@@ -95,15 +88,9 @@ void TForm2::SizeToWorkArea(const QRect &workArea)
     const QSize frame = frameGeometry().size() - size();
     setFixedSize(m_outerSize - frame);
 
-    for (QWidget *control : {static_cast<QWidget *>(ui->BT_Exit), static_cast<QWidget *>(ui->Bt_print),
-                             static_cast<QWidget *>(ui->bt_aktualisieren),
-                             static_cast<QWidget *>(ui->Ed_albumen_height_von),
-                             static_cast<QWidget *>(ui->Ed_albumen_height_bis),
-                             static_cast<QWidget *>(ui->Ed_weight_von),
-                             static_cast<QWidget *>(ui->ed_weight_bis)})
-        control->move(control->x(), outerHeight - 70);
-    for (QLabel *caption : {ui->Label3, ui->Label4, ui->Label5, ui->Label8})
-        caption->move(caption->x(), outerHeight - 65);
+    // Buttons and fields share a top; the captions stand 5 pixels lower.
+    for (QWidget *control : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        control->move(control->x(), outerHeight - (qobject_cast<QLabel *>(control) ? 65 : 70));
 }
 
 void TForm2::showEvent(QShowEvent *event)
