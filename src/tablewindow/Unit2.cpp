@@ -85,21 +85,25 @@ void TForm2::SizeToWorkArea(const QRect &workArea)
     const int outerHeight = workArea.height() - 5;
     m_outerSize = QSize(workArea.width(), outerHeight);
     move(workArea.topLeft()); // the outer position
-    const QSize frame = frameGeometry().size() - size();
-    setFixedSize(m_outerSize - frame);
+    fitOuterSize();
 
     // Buttons and fields share a top; the captions stand 5 pixels lower.
     for (QWidget *control : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         control->move(control->x(), outerHeight - (qobject_cast<QLabel *>(control) ? 65 : 70));
 }
 
+void TForm2::fitOuterSize()
+{
+    const QSize frame = frameGeometry().size() - size();
+    if (!m_outerSize.isEmpty() && size() + frame != m_outerSize)
+        setFixedSize(m_outerSize - frame);
+}
+
 void TForm2::showEvent(QShowEvent *event)
 {
     // A window manager's frame is known only once the window is shown: keep
     // the outer size that FormCreate chose.
-    const QSize frame = frameGeometry().size() - size();
-    if (!m_outerSize.isEmpty() && size() + frame != m_outerSize)
-        setFixedSize(m_outerSize - frame);
+    fitOuterSize();
     m_repaintAfterActivation = true;
     QWidget::showEvent(event);
 }

@@ -81,6 +81,8 @@ private:
     // Draws on the page image through the canvas, limited to `clip` when given.
     template <typename Draw>
     void drawOnPage(const QRegion &clip, Draw draw);
+    // Sizes the window so that its outer size, frame included, is m_outerSize.
+    void fitOuterSize();
     void fitPageToWindow();
     // Shows the page image at once, without a drawing.
     void presentPage();

@@ -43,6 +43,7 @@ void TPainterCanvas::setPainter(QPainter *painter)
     QPaintDevice *device = painter ? painter->device() : nullptr;
     if (device && (device != m_device || device->logicalDpiY() != m_deviceDpi)) {
         m_layouts.clear();
+        m_textsKept = 0;
         m_device = device;
         m_deviceDpi = device->logicalDpiY();
     }
@@ -82,12 +83,17 @@ void TPainterCanvas::applyFont()
 
 const TPainterCanvas::LaidOutText &TPainterCanvas::laidOut(const QString &text)
 {
+    // Every range brings a table font of its own size: bound all fonts'
+    // texts together, not each font's.
     constexpr qsizetype kMostTextsKept = 20000;
     auto found = m_fontLayouts->constFind(text);
     if (found != m_fontLayouts->constEnd())
         return *found;
-    if (m_fontLayouts->size() >= kMostTextsKept)
-        m_fontLayouts->clear();
+    if (++m_textsKept > kMostTextsKept) {
+        m_layouts.clear();
+        m_fontLayouts = &m_layouts[m_font->key()];
+        m_textsKept = 1;
+    }
     LaidOutText entry{QStaticText(text), m_metrics->horizontalAdvance(text)};
     entry.text.setTextFormat(Qt::PlainText);
     entry.text.setPerformanceHint(QStaticText::AggressiveCaching);

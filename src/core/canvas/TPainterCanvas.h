@@ -64,4 +64,5 @@ private:
     QPaintDevice *m_device = nullptr;
     int m_deviceDpi = 0;
     QHash<QString, LaidOutText> *m_fontLayouts = nullptr;
+    qsizetype m_textsKept = 0;
 };
