@@ -52,7 +52,11 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     ui->Image2->hide();
 
     // The bottom row paints itself completely, so that the caret blinking or
-    // a button's hover never repaints (and so re-reads) the page behind it.
+    // a button's hover never repaints (and so re-reads) the page behind it;
+    // it fills in the window's white, on which the captions stand.
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
     for (QWidget *control : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         control->setAutoFillBackground(true);
 
@@ -106,6 +110,14 @@ void TForm2::showEvent(QShowEvent *event)
     fitOuterSize();
     m_repaintAfterActivation = true;
     QWidget::showEvent(event);
+}
+
+void TForm2::moveEvent(QMoveEvent *event)
+{
+    // A window manager frames the window after it is shown and then moves
+    // it into the frame: only now is the frame's size known.
+    fitOuterSize();
+    QWidget::moveEvent(event);
 }
 
 void TForm2::resizeEvent(QResizeEvent *event)

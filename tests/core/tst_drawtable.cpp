@@ -206,6 +206,11 @@ void TestDrawTable::countsFollowTheRange_data()
         << RecordingCanvas::lineLine(19, 1075, 2167, 1075, clSilver);
     QTest::newRow("reversed weights") << 75.0L << 45.0L << "2,5" << "7,5" << 0 << 51 << 0 << 52
                                       << -29 << RecordingCanvas::lineLine(19, 883, 1785, 883, clSilver);
+    QTest::newRow("1001 g reversed, no cells") << 1001.0L << 0.0L << "2,5" << "7,5" << 0 << 51 << 0
+                                               << 52 << -1
+                                               << RecordingCanvas::lineLine(19, 883, 2103, 883, clSilver);
+    QTest::newRow("reversed within 32 bits") << 2e9L << 0.0L << "2,5" << "7,5" << 0 << 51 << 0 << 52
+                                             << 0 << RecordingCanvas::lineLine(19, 883, 2000000102, 883, clSilver);
     QTest::newRow("column count -1") << 75.0L << 74.0L << "2,5" << "7,5" << 0 << 51 << 1 << 52
                                      << -864 << RecordingCanvas::lineLine(19, 883, 103, 883, clSilver);
     QTest::newRow("reversed heights") << 45.0L << 75.0L << "7,5" << "2,5" << 31 << 0 << 32 << 0
@@ -270,11 +275,11 @@ void TestDrawTable::refusesBeforeDrawing_data()
     QTest::newRow("equal weights") << 60.0L << 60.0L << 2.5L << 7.5L << zero;
     QTest::newRow("height span under 0.1 mm") << 45.0L << 75.0L << 2.5L << 2.55L << zero;
     QTest::newRow("1001 columns") << 0.0L << 1001.0L << 2.5L << 7.5L << tooLarge;
-    QTest::newRow("-1001 columns") << 1001.0L << 0.0L << 2.5L << 7.5L << tooLarge;
     QTest::newRow("1001 rows") << 45.0L << 75.0L << 0.0L << 100.1L << tooLarge;
     QTest::newRow("difference beyond 64 bits")
         << 0.0L << 1e19L << 2.5L << 7.5L << QStringLiteral("Ungültige Gleitkommaoperation");
     QTest::newRow("difference beyond 32 bits") << 0.0L << 5e9L << 2.5L << 7.5L << tooLarge;
+    QTest::newRow("reversed beyond 32 bits") << 5e9L << 0.0L << 2.5L << 7.5L << tooLarge;
 }
 
 void TestDrawTable::refusesBeforeDrawing()

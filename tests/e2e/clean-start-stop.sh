@@ -14,17 +14,16 @@ ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$suppressions:print_suppr
 app=$!
 
 calculator=$(window "$calculator_title")
-xdotool windowfocus --sync "$calculator"
 click "$calculator" 215 195 # "Tabelle"
 table=$(window "$table_title")
-eval "$(xdotool getwindowgeometry --shell "$table")"
-tableHeight=$HEIGHT
+# The bottom row stands at fixed distances from the window's outer bottom edge.
+bottomRow=$(($(outer_height "$table") - 70 + 16))
 
 if [ "${HAUGH_CUPS:-}" = 1 ]; then
     before=$(ls "$HOME/PDF" 2>/dev/null | wc -l)
-    click "$table" 125 $((tableHeight - 70 + 16)) # "Print"
+    click "$table" 125 "$bottomRow" # "Print"
     dialog=$(window "^Drucken\$")
-    xdotool windowfocus --sync "$dialog"
+    xdotool windowactivate --sync "$dialog"
     xdotool key Return
     for _ in $(seq 200); do
         [ "$(ls "$HOME/PDF" 2>/dev/null | wc -l)" -gt "$before" ] && [ -z "$(lpstat -o)" ] && break
@@ -34,8 +33,8 @@ if [ "${HAUGH_CUPS:-}" = 1 ]; then
     echo "printed one page"
 fi
 
-click "$table" 45 $((tableHeight - 70 + 16)) # "Exit" of the table window hides it
-xdotool windowfocus --sync "$calculator"
+click "$table" 45 "$bottomRow" # "Exit" of the table window hides it
+no_window "$table_title"
 click "$calculator" 128 276 # "Exit"
 wait_for_exit
 grep -q 'LeakSanitizer' "$work/app.log" && fail "LeakSanitizer reports a leak"

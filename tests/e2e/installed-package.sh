@@ -22,7 +22,6 @@ start_display
 LC_ALL=de_DE.UTF-8 Haugh >"$work/app.log" 2>&1 &
 app=$!
 calculator=$(window "$calculator_title")
-xdotool windowfocus --sync "$calculator"
 click "$calculator" 128 276 # "Exit"
 wait_for_exit
 echo "installed, validated, started and ended: $(dpkg-deb -f "$package" Package Version | tr '\n' ' ')"

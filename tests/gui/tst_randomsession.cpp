@@ -1,7 +1,9 @@
 // A long session of random user events on both windows, with the message
 // boxes closed as they appear. After every event: the result caption is what
 // the calculator's fields give, and every range field last written by the
-// program shows the stored value it was read as.
+// program shows the stored value it was read as. The session runs in parts,
+// one per data row, each far below Qt Test's time limit for one function
+// also on a busy machine; every part goes on where the one before stopped.
 
 #include "CalculatorRules.h"
 #include "HaughError.h"
@@ -18,6 +20,7 @@
 namespace {
 
 constexpr int kEvents = 20000;
+constexpr int kEventsPerPart = 1000;
 constexpr quint32 kSeed = 20261212;
 
 const QString kCharacters = QStringLiteral("0123456789012345678901234567890123456789,,,..,.aEe- /+gä€\u00B7");
@@ -38,6 +41,7 @@ const RangeField kRangeFields[] = {{"Ed_weight_von", 0, &WeightFrom},
 class TestRandomSession : public QObject {
     Q_OBJECT
 private slots:
+    void survivesLongRandomSession_data();
     void survivesLongRandomSession();
 
 private:
@@ -69,11 +73,14 @@ private:
             return m_windows->form2->findChild<QLineEdit *>(kRangeFields[m_random.bounded(4)].name);
         return m_windows->form1->findChild<QLineEdit *>(names[m_random.bounded(2)]);
     }
+    void startSession();
     void oneEvent();
     void checkInvariants(int event);
 
     QRandomGenerator m_random{kSeed};
     std::unique_ptr<ProgramWindows> m_windows;
+    std::unique_ptr<ModalBoxes> m_boxes;
+    bool m_failed = false;
     bool m_evaluated = false;
     // Range fields whose text the user changed after the program last wrote it.
     QSet<QLineEdit *> m_edited;
@@ -163,7 +170,7 @@ void TestRandomSession::checkInvariants(int event)
     }
 }
 
-void TestRandomSession::survivesLongRandomSession()
+void TestRandomSession::startSession()
 {
     SetDecimalSymbol(QStringLiteral(","));
     m_windows = std::make_unique<ProgramWindows>();
@@ -187,15 +194,35 @@ void TestRandomSession::survivesLongRandomSession()
     }
     m_windows->form1->show();
     QVERIFY(QTest::qWaitForWindowActive(m_windows->form1.get()));
+    m_boxes = std::make_unique<ModalBoxes>();
+}
 
-    ModalBoxes boxes;
-    for (int event = 0; event < kEvents; ++event) {
+void TestRandomSession::survivesLongRandomSession_data()
+{
+    QTest::addColumn<int>("firstEvent");
+    for (int first = 0; first < kEvents; first += kEventsPerPart) {
+        const QString name = QStringLiteral("events %1 to %2").arg(first).arg(first + kEventsPerPart - 1);
+        QTest::newRow(qPrintable(name)) << first;
+    }
+}
+
+void TestRandomSession::survivesLongRandomSession()
+{
+    QFETCH(int, firstEvent);
+    if (firstEvent == 0)
+        startSession();
+    QVERIFY2(m_boxes && !m_failed, "an earlier part of the session failed");
+
+    m_failed = true; // until this part has passed
+    for (int event = firstEvent; event < firstEvent + kEventsPerPart; ++event) {
         oneEvent();
         checkInvariants(event);
         if (QTest::currentTestFailed())
             return;
     }
-    qInfo("%d events, %d message boxes", kEvents, int(boxes.seen().size()));
+    m_failed = false;
+    if (firstEvent + kEventsPerPart == kEvents)
+        qInfo("%d events, %d message boxes", kEvents, int(m_boxes->seen().size()));
 }
 
 HAUGH_TEST_MAIN(TestRandomSession)

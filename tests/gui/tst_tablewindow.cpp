@@ -50,6 +50,7 @@ private slots:
     void failingRangeKeepsShownPage();
     void overflowingFieldIsReportedOncePerText();
     void typingIsNotRewrittenByCaretBlink();
+    void captionsStandOnWhite();
     void sizesToWorkArea();
     void controlsInTabOrderWithAccessibleNames();
 
@@ -267,6 +268,16 @@ void TestTableWindow::typingIsNotRewrittenByCaretBlink()
     field("Ed_albumen_height_von")->setText(QStringLiteral("3,456"));
     QTest::qWait(QGuiApplication::styleHints()->cursorFlashTime() + 200);
     QCOMPARE(field("Ed_albumen_height_von")->text(), QStringLiteral("3,456"));
+}
+
+void TestTableWindow::captionsStandOnWhite()
+{
+    openTable();
+    for (const char *name : {"Label3", "Label4", "Label5", "Label8"}) {
+        const QImage caption = m_windows->form2->findChild<QLabel *>(name)->grab().toImage();
+        QCOMPARE(caption.pixelColor(0, 0), QColor(Qt::white));
+        QCOMPARE(caption.pixelColor(caption.width() - 1, caption.height() - 1), QColor(Qt::white));
+    }
 }
 
 void TestTableWindow::sizesToWorkArea()

@@ -6,6 +6,7 @@
 #include "numbers/DecimalText.h"
 
 #include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -23,9 +24,11 @@ std::int64_t truncateToInt64(Extended value)
     return static_cast<std::int64_t>(value);
 }
 
+// A reversed range has no cells and costs nothing, so only a count above
+// the limit, or one that a 32-bit count cannot hold, is refused.
 int checkedCount(std::int64_t count)
 {
-    if (count > MaxTableCount || count < -MaxTableCount)
+    if (count > MaxTableCount || count < std::numeric_limits<std::int32_t>::min())
         throw EHaughError::tableTooLarge();
     return static_cast<int>(count);
 }

@@ -44,12 +44,13 @@ struct TablePageLook {
     QImage Logo;
 };
 
-// No range may have more than this many columns or rows either way.
+// The largest column or row count drawn: a count of 1000 steps gives 1001
+// columns or rows.
 inline constexpr int MaxTableCount = 1000;
 
 // Draws the whole page. Throws EHaughError before drawing anything for
 // "Division durch Null" (a count of 0), "Tabellenbereich zu groß" (a count
-// beyond MaxTableCount) and "Ungültige Gleitkommaoperation" (a difference
+// above MaxTableCount, or below what 32 bits hold) and "Ungültige Gleitkommaoperation" (a difference
 // beyond 64 bits); at the failing cell, leaving what was drawn, for a cell
 // whose HU cannot be computed.
 void DrawTablePage(TCanvas &Canvas, int PageWidth, int PageHeight, const TableRange &Range,
