@@ -3,11 +3,6 @@
 #include "HaughUnit.h"
 #include "numbers/DecimalText.h"
 
-Extended ReadField(const QString &text)
-{
-    return ReadDecimal(CleanNumberText(text));
-}
-
 QString ResultCaption(const QString &weightText, const QString &heightText)
 {
     const Extended weight = ReadField(weightText);

@@ -6,9 +6,6 @@
 
 #include <QString>
 
-// A field's value: CleanNumberText, then ReadDecimal.
-Extended ReadField(const QString &text);
-
 // The caption of the result label for a weight and an albumen-height text:
 // "HU = " and the value with 2 decimals, or "ungültig" when the weight is
 // outside 30 <= w < 100, the height outside 1 <= h <= 12 or HU is 10 or less.

@@ -31,3 +31,35 @@ EHaughError EHaughError::tableTooLarge()
 {
     return EHaughError(QStringLiteral("Tabellenbereich zu groß"));
 }
+
+EHaughError EHaughError::unknown()
+{
+    return EHaughError(QStringLiteral("Unbekannter Fehler"));
+}
+
+EHaughError EHaughError::printerBusy()
+{
+    return EHaughError(QStringLiteral("Druckvorgang läuft"));
+}
+
+EHaughError EHaughError::noDefaultPrinter()
+{
+    return EHaughError(QStringLiteral("Zur Zeit ist kein Standard-Drucker gewählt"));
+}
+
+EHaughError EHaughError::printerCannotTurn()
+{
+    return EHaughError(QStringLiteral("Operation auf ausgewähltem Drucker nicht verfügbar"));
+}
+
+EHaughError EHaughError::invalidPrinter()
+{
+    return EHaughError(QStringLiteral("Ausgewählter Drucker ist ungültig"));
+}
+
+QString ErrorBoxText(const QString &message)
+{
+    if (!message.isEmpty() && message.back().unicode() > u'.')
+        return message + u'.';
+    return message;
+}

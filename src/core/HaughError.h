@@ -7,7 +7,9 @@
 
 // The one exception type of the program. Every failure the user can meet
 // travels as an EHaughError up to the boundary of the event handler it
-// happened in, where the general error handler shows its message.
+// happened in, where the general error handler shows its message. All the
+// program's failure messages are made here, in German, without the full
+// stop that showing them adds (ErrorBoxText).
 class EHaughError : public std::exception {
 public:
     explicit EHaughError(QString message);
@@ -21,8 +23,19 @@ public:
     static EHaughError overflow();         // a number too large for Extended
     static EHaughError divByZero();        // integer division by zero
     static EHaughError tableTooLarge();    // a table range with too many columns or rows
+    static EHaughError unknown();          // a failure of no known kind
+
+    // Printing.
+    static EHaughError printerBusy();          // a job is open already
+    static EHaughError noDefaultPrinter();     // the system has no default printer
+    static EHaughError printerCannotTurn();    // the printer offers no device settings
+    static EHaughError invalidPrinter();       // the printer cannot be opened for drawing
 
 private:
     QString m_message;
     QByteArray m_utf8;
 };
+
+// The text a failure is shown with: the message with "." appended when its
+// last character comes after "." in the character table.
+QString ErrorBoxText(const QString &message);

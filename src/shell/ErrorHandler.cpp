@@ -1,18 +1,10 @@
 #include "ErrorHandler.h"
 
 #include "HaughApplication.h"
-#include "HaughError.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QWidget>
-
-QString ErrorBoxText(const QString &message)
-{
-    if (!message.isEmpty() && message.back().unicode() > u'.')
-        return message + u'.';
-    return message;
-}
 
 void HandleException(const QString &message)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HaughError.h"
+
 #include <QString>
 
 #include <exception>
@@ -7,10 +9,6 @@
 // The general error handler: every failure that escapes an event handler
 // ends up here and is shown in a modal critical message box captioned with
 // the application title; then the program goes on with the next event.
-
-// The text shown: the message with "." appended when its last character
-// comes after "." in the character table.
-QString ErrorBoxText(const QString &message);
 
 void HandleException(const QString &message);
 void HandleException(const std::exception &failure);
@@ -26,7 +24,7 @@ auto Guarded(Handler handler)
         } catch (const std::exception &failure) {
             HandleException(failure);
         } catch (...) {
-            HandleException(QStringLiteral("Unbekannter Fehler"));
+            HandleException(EHaughError::unknown());
         }
     };
 }

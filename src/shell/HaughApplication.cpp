@@ -1,7 +1,6 @@
 #include "HaughApplication.h"
 
 #include "ApplicationTitle.h"
-#include "ErrorHandler.h"
 #include "numbers/DecimalText.h"
 
 #include <QFont>
@@ -40,6 +39,6 @@ QString HaughApplication::title()
 bool HaughApplication::event(QEvent *event)
 {
     if (event->type() == QEvent::LocaleChange)
-        Guarded(LoadDecimalChar)();
+        LoadDecimalChar(); // never fails
     return QApplication::event(event);
 }

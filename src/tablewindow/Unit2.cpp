@@ -2,21 +2,17 @@
 
 #include "ui_Unit2.h"
 
-#include "CalculatorRules.h"
+#include "BusyCursor.h"
 #include "DesignFonts.h"
 #include "ErrorHandler.h"
 #include "HaughError.h"
-#include "numbers/DecimalText.h"
 #include "WindowStyle.h"
+#include "numbers/DecimalText.h"
 
-#include <QDialog>
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPrinter>
-#include <QScopeGuard>
 #include <QScreen>
-#include <QWindow>
 
 TForm2 *Form2 = nullptr;
 
@@ -68,15 +64,11 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     m_fieldFocus.addField(ui->ed_weight_bis, [this] { ed_weight_bisExit(); });
     m_fieldFocus.addField(ui->Ed_albumen_height_von);
     m_fieldFocus.addField(ui->Ed_albumen_height_bis);
-    connect(qApp, &QGuiApplication::focusWindowChanged, this, &TForm2::focusWindowChanged);
 
     FormCreate();
 }
 
-TForm2::~TForm2()
-{
-    disconnect(qApp, &QGuiApplication::focusWindowChanged, this, nullptr);
-}
+TForm2::~TForm2() = default;
 
 void TForm2::FormCreate()
 {
@@ -143,10 +135,27 @@ QSize TForm2::pageSize() const
     return frameGeometry().size();
 }
 
+namespace {
+
+TablePageLook lookOf(const Ui::TForm2 &ui)
+{
+    return TablePageLook{ui.Label1->font().family(), ui.Label2->font().family(),
+                         ui.Image2->pixmap().toImage()};
+}
+
+} // namespace
+
 TablePageLook TForm2::pageLook() const
 {
-    return TablePageLook{ui->Label1->font().family(), ui->Label2->font().family(),
-                         ui->Image2->pixmap().toImage()};
+    return lookOf(*ui);
+}
+
+TablePageLook TForm2::designPageLook()
+{
+    QWidget host;
+    Ui::TForm2 design;
+    design.setupUi(&host);
+    return lookOf(design);
 }
 
 void TForm2::ReadRanges()
@@ -182,7 +191,10 @@ void TForm2::DrawTable(TCanvas &Canvas, int PageWidth, int PageHeight, const Tab
         readRangesReportingOnce();
     else
         ReadRanges();
-    DrawTablePage(Canvas, PageWidth, PageHeight, Range, Colours, pageLook());
+    const TablePageLayout layout = LayOutTablePage(PageWidth, PageHeight, Range);
+    // About 50 ms of drawing and more: the user sees that the program works.
+    const BusyCursor busy(layout.CellCount() >= 100000);
+    PaintTablePage(Canvas, layout, Range, Colours, pageLook());
 }
 
 template <typename Draw>
@@ -244,23 +256,6 @@ void TForm2::FormActivate()
     }
 }
 
-void TForm2::focusWindowChanged(QWindow *now)
-{
-    // Activation is the focus passing into this window from another window
-    // of the program; coming back from another program or from one of the
-    // program's dialogs is not.
-    QWindow *before = m_focusWindowBefore;
-    m_focusWindowBefore = now;
-    if (!now || now != windowHandle() || !before || before == now)
-        return;
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (window->windowHandle() == before && !qobject_cast<QDialog *>(window)) {
-            Guarded([this] { FormActivate(); })();
-            return;
-        }
-    }
-}
-
 void TForm2::Ed_weight_vonExit()
 {
     ReadRanges();
@@ -297,42 +292,13 @@ void TForm2::BT_ExitClick()
     close();
 }
 
-QPrinter &TForm2::Printer()
-{
-    if (!m_printer)
-        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    return *m_printer;
-}
-
 void TForm2::Bt_printClick()
 {
-    if (m_printing)
-        throw EHaughError(QStringLiteral("Druckvorgang läuft"));
-    if (m_printSystem.defaultPrinterName().isEmpty())
-        throw EHaughError(QStringLiteral("Zur Zeit ist kein Standard-Drucker gewählt"));
-    QPrinter &printer = Printer();
-    if (!m_printSystem.runDialog(printer, this))
-        return;
-    if (!printer.setPageOrientation(QPageLayout::Landscape))
-        throw EHaughError(QStringLiteral("Operation auf ausgewähltem Drucker nicht verfügbar"));
-
-    // Printing systems cannot take back a page once begun, so the fields are
-    // read and the page is tried before the job begins: a range that fails
-    // prints nothing and leaves the printer ready.
-    const TableRange stored = storedRange();
-    const int pageHeight = printer.height();
-    const int pageWidth = printer.width();
-    ReadRanges();
-    CheckTablePage(pageWidth, pageHeight, stored);
-
-    QPainter painter;
-    if (!painter.begin(&printer))
-        throw EHaughError(QStringLiteral("Ausgewählter Drucker ist ungültig"));
-    m_printing = true;
-    const auto jobEnded = qScopeGuard([this] { m_printing = false; });
-    {
-        const TPainterCanvas::Binding binding(m_printerCanvas, painter);
-        DrawTablePage(m_printerCanvas, pageWidth, pageHeight, stored, PrintColours, pageLook());
-    }
-    painter.end();
+    m_tablePrinter.print(this, [this] {
+        // The stored range as the job begins; reading the fields then, as
+        // every drawing of the page does, stores what the next print uses.
+        const TableRange stored = storedRange();
+        ReadRanges();
+        return stored;
+    }, pageLook());
 }

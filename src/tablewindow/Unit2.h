@@ -9,17 +9,17 @@
 // at once; a repaint draws the damaged area first, then shows it. Every
 // drawing starts with ReadRanges, which reads, stores and rewrites the four
 // range fields. The window shows one range at a time: the default range
-// until "Aktualisieren" has drawn another one completely. "Print" draws the
-// stored range on the program's one printer, through a canvas of its own.
+// until "Aktualisieren" has drawn another one completely. "Print" hands the
+// stored range to the program's TablePrinter.
 
 #include "Extended.h"
 #include "Fields.h"
-#include "PrintSystem.h"
+#include "TablePrinter.h"
+#include "WindowActivation.h"
 #include "canvas/TPainterCanvas.h"
 #include "table/DrawTable.h"
 
 #include <QImage>
-#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
@@ -29,8 +29,6 @@ namespace Ui {
 class TForm2;
 }
 class QLineEdit;
-class QPrinter;
-class QWindow;
 
 class TForm2 : public QWidget {
     Q_OBJECT
@@ -55,11 +53,13 @@ public:
     const TableRange &shownRange() const noexcept { return m_shownRange; }
     const QImage &page() const noexcept { return m_page; }
 
-    // The print system "Print" uses; tests put a stand-in here.
-    void setPrintSystem(PrintSystem printSystem) { m_printSystem = std::move(printSystem); }
-    // The program's printer, made on first use; it keeps the chosen printer
-    // and its settings from one "Print" to the next.
-    QPrinter &Printer();
+    // What "Print" prints with; tests put a stand-in print system in it.
+    TablePrinter &tablePrinter() noexcept { return m_tablePrinter; }
+
+    // The faces and logo the page is drawn with: this window's, and those
+    // its layout gives, for a page drawn without the window.
+    TablePageLook pageLook() const;
+    static TablePageLook designPageLook();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -77,7 +77,6 @@ private:
     void BT_ExitClick();
     void Bt_printClick();
 
-    void focusWindowChanged(QWindow *now);
     void readRangesReportingOnce();
     // Draws on the page image through the canvas, limited to `clip` when given.
     template <typename Draw>
@@ -88,10 +87,10 @@ private:
     // Shows the page image at once, without a drawing.
     void presentPage();
     QSize pageSize() const;
-    TablePageLook pageLook() const;
 
     std::unique_ptr<Ui::TForm2> ui;
     FieldFocus m_fieldFocus{this};
+    WindowActivation m_activation{this, [this] { FormActivate(); }};
     TPainterCanvas m_canvas;
     QImage m_page;
     TableRange m_shownRange = DefaultRange;
@@ -99,12 +98,7 @@ private:
     bool m_presenting = false;
     bool m_repaintAfterActivation = false;
     QStringList m_reportedFieldTexts; // field texts whose reading failure was shown
-    QPointer<QWindow> m_focusWindowBefore;
-
-    PrintSystem m_printSystem = PrintSystem::platform();
-    std::unique_ptr<QPrinter> m_printer;
-    TPainterCanvas m_printerCanvas;
-    bool m_printing = false;
+    TablePrinter m_tablePrinter;
 };
 
 // The table window of the running program, set at start-up.

@@ -9,6 +9,8 @@
 
 Q_DECLARE_METATYPE(long double)
 
+Q_DECLARE_METATYPE(TableRange)
+
 namespace {
 
 const TablePageLook kLook{QStringLiteral("Times New Roman"), QStringLiteral("Arial Narrow"),
@@ -69,6 +71,10 @@ private slots:
     void refusesBeforeDrawing_data();
     void refusesBeforeDrawing();
     void failingCellLeavesEarlierColumns();
+    void layoutOfRangeOnPage_data();
+    void layoutOfRangeOnPage();
+    void checkBeforePrintingMeetsDrawingsFailure_data();
+    void checkBeforePrintingMeetsDrawingsFailure();
 };
 
 void TestDrawTable::drawsDefaultPageOnScreenSize()
@@ -317,6 +323,79 @@ void TestDrawTable::failingCellLeavesEarlierColumns()
     QVERIFY(linesStartingWith(canvas.lines, QStringLiteral("Line")).isEmpty());
     // The font colour left behind is that of the last cell drawn.
     QCOMPARE(canvas.Font.Color, clRed);
+}
+
+void TestDrawTable::layoutOfRangeOnPage_data()
+{
+    QTest::addColumn<QSize>("page");
+    QTest::addColumn<TableRange>("range");
+    QTest::addColumn<QList<int>>("layout"); // counts, column width, row height, font height
+
+    const QSize screen(1920, 1035);
+    const QSize paper(13699, 9583);
+    QTest::newRow("default range on screen") << screen << DefaultRange << QList<int>{30, 50, 56, 15, 15};
+    QTest::newRow("default range on paper") << paper << DefaultRange << QList<int>{30, 50, 409, 152, 152};
+    QTest::newRow("few cells, font from rows")
+        << screen << TableRange{60, 65, 5, 6} << QList<int>{5, 10, 344, 81, 81};
+    QTest::newRow("many columns, font from columns")
+        << screen << TableRange{45, 145, 2.5L, 7.5L} << QList<int>{100, 50, 16, 15, 8};
+    QTest::newRow("1000 steps, 1001 columns")
+        << screen << TableRange{0, 1000, 2.5L, 7.5L} << QList<int>{1000, 50, 0, 15, 0};
+    QTest::newRow("rows thinner than a pixel")
+        << screen << TableRange{45, 75, 2.5L, 82.5L} << QList<int>{30, 800, 56, 0, 0};
+    QTest::newRow("reversed weights")
+        << screen << TableRange{75, 45, 2.5L, 7.5L} << QList<int>{-30, 50, -58, 15, -29};
+}
+
+void TestDrawTable::layoutOfRangeOnPage()
+{
+    QFETCH(QSize, page);
+    QFETCH(TableRange, range);
+    QFETCH(QList<int>, layout);
+
+    const TablePageLayout laidOut = LayOutTablePage(page.width(), page.height(), range);
+    QCOMPARE((QList<int>{laidOut.ColCount, laidOut.RowCount, laidOut.ColWidth, laidOut.RowHeight,
+                         laidOut.FontHeight}),
+             layout);
+    QCOMPARE(laidOut.PageWidth, page.width());
+    QCOMPARE(laidOut.PageHeight, page.height());
+}
+
+void TestDrawTable::checkBeforePrintingMeetsDrawingsFailure_data()
+{
+    QTest::addColumn<TableRange>("range");
+    QTest::addColumn<QString>("message"); // empty: the page draws
+
+    const QString invalid = QStringLiteral("Ungültige Gleitkommaoperation");
+    QTest::newRow("default range") << DefaultRange << "";
+    QTest::newRow("heavy eggs, low albumen") << TableRange{45, 75, 0.5L, 2.0L} << invalid;
+    QTest::newRow("heights from below 0, failing above") << TableRange{60, 119, -0.5L, 1.0L} << invalid;
+    QTest::newRow("heights from below 0, none failing") << TableRange{30, 55, -0.5L, 1.0L} << "";
+    QTest::newRow("heights of 20 mm and more") << TableRange{80, 119, 20, 25} << "";
+    QTest::newRow("reversed heights") << TableRange{80, 119, 2, 0.5L} << "";
+    QTest::newRow("weights from 120 g") << TableRange{120, 130, 0.5L, 1} << "";
+}
+
+void TestDrawTable::checkBeforePrintingMeetsDrawingsFailure()
+{
+    QFETCH(TableRange, range);
+    QFETCH(QString, message);
+
+    QString drawn;
+    try {
+        RecordingCanvas canvas;
+        DrawTablePage(canvas, 13699, 9583, range, PrintColours, kLook);
+    } catch (const EHaughError &failure) {
+        drawn = failure.message();
+    }
+    QString checked;
+    try {
+        CheckTableCells(LayOutTablePage(13699, 9583, range), range);
+    } catch (const EHaughError &failure) {
+        checked = failure.message();
+    }
+    QCOMPARE(drawn, message);
+    QCOMPARE(checked, drawn);
 }
 
 QTEST_APPLESS_MAIN(TestDrawTable)

@@ -1,7 +1,8 @@
 // Any range and page size: drawing the page fails only with the documented
-// messages, and never draws more than 1000 columns and 1000 rows allow.
+// messages, never draws more than 1000 columns and 1000 rows allow, and the
+// check made before printing fails exactly when drawing the cells fails,
+// with the same message.
 
-#include "CalculatorRules.h"
 #include "HaughError.h"
 #include "numbers/DecimalText.h"
 #include "table/DrawTable.h"
@@ -72,10 +73,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (columns <= MaxTableCount + 1 && rows <= MaxTableCount + 1 && columns * rows > 50000)
         return 0;
 
+    QString checked; // what the check before printing raises, if anything
+    try {
+        CheckTableCells(LayOutTablePage(width, height, range), range);
+    } catch (const EHaughError &failure) {
+        checked = failure.message();
+    }
+
     CountingCanvas canvas;
     try {
         DrawTablePage(canvas, width, height, range, ScreenColours, TablePageLook{});
+        check(checked.isEmpty());
     } catch (const EHaughError &failure) {
+        check(checked == failure.message());
         const QString &m = failure.message();
         check(m == QStringLiteral("Division durch Null") || m == QStringLiteral("Tabellenbereich zu groß") ||
               m == QStringLiteral("Ungültige Gleitkommaoperation") ||

@@ -85,25 +85,11 @@ void TestCalculatorWindow::showsCaptionForTypedTexts_data()
     QTest::addColumn<QString>("caption"); // empty: a failure, caption unchanged
     QTest::addColumn<QString>("failure");
 
+    // The rules themselves are tested in the core; these rows show the wiring.
     QTest::newRow("design values") << "65,0" << "7,5" << "HU = 85,30" << "";
-    QTest::newRow("60 g, 6 mm") << "60" << "6" << "HU = 76,80" << "";
-    QTest::newRow("45 g, 2,5 mm") << "45" << "2,5" << "HU = 49,80" << "";
-    QTest::newRow("lowest weight and height") << "30" << "1" << "HU = 41,80" << "";
-    QTest::newRow("above 100") << "30" << "12" << "HU = 113,00" << "";
-    QTest::newRow("65 g, 12 mm") << "65" << "12" << "HU = 107,00" << "";
-    QTest::newRow("just below 100 g") << "99,99" << "12" << "HU = 101,00" << "";
-    QTest::newRow("HU just above 10") << "75" << "2,06" << "HU = 10,10" << "";
     QTest::newRow("HU just below 10") << "75" << "2,05" << "ungültig" << "";
-    QTest::newRow("negative HU") << "85" << "1,2" << "ungültig" << "";
-    QTest::newRow("weight below 30") << "29,99" << "7,5" << "ungültig" << "";
-    QTest::newRow("weight 100") << "100" << "7,5" << "ungültig" << "";
-    QTest::newRow("height below 1") << "65" << "0,99" << "ungültig" << "";
-    QTest::newRow("height above 12") << "65" << "12,01" << "ungültig" << "";
-    QTest::newRow("empty weight") << "" << "7,5" << "ungültig" << "";
     QTest::newRow("letter dropped, point accepted") << "6a5" << "7.5" << "HU = 85,30" << "";
-    QTest::newRow("minus dropped") << "-65" << "7,5" << "HU = 85,30" << "";
     QTest::newRow("80 g, 1 mm fails") << "80" << "1" << "" << "Ungültige Gleitkommaoperation.";
-    QTest::newRow("90 g, 1,2 mm fails") << "90" << "1,2" << "" << "Ungültige Gleitkommaoperation.";
 }
 
 void TestCalculatorWindow::showsCaptionForTypedTexts()

@@ -76,7 +76,7 @@ private:
     void print() { QTest::mouseClick(m_windows->form2->findChild<QPushButton *>("Bt_print"), Qt::LeftButton); }
     PrintedPage printedPage(const QString &pdf, bool rotated)
     {
-        QPrinter &printer = m_windows->form2->Printer();
+        QPrinter &printer = m_windows->form2->tablePrinter().printer();
         return PrintedPage{pdf,
                            printer.pageRect(QPrinter::DevicePixel).topLeft().toPoint() -
                                printer.paperRect(QPrinter::DevicePixel).topLeft().toPoint(),
@@ -86,7 +86,7 @@ private:
     // The printer stands for the CUPS default queue; the dialog is confirmed.
     void useCupsWithConfirmingDialog()
     {
-        m_windows->form2->setPrintSystem(PrintSystem{
+        m_windows->form2->tablePrinter().setPrintSystem(PrintSystem{
             [] { return QPrinterInfo::defaultPrinterName(); },
             [this](QPrinter &printer, QWidget *) {
                 ++m_dialogsRun;
@@ -118,7 +118,7 @@ void TestPrinting::cleanup()
 
 void TestPrinting::verifyPage(const PrintedPage &page, const TableRange &range)
 {
-    QPrinter &printer = m_windows->form2->Printer();
+    QPrinter &printer = m_windows->form2->tablePrinter().printer();
     QCOMPARE(pdfPageCount(page.pdf), 1);
     const QSizeF sheet = pdfPageSize(page.pdf);
     QVERIFY2(page.rotated ? sheet.height() > sheet.width() : sheet.width() > sheet.height(),
@@ -150,7 +150,7 @@ void TestPrinting::printsDefaultPageToPdfFile()
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("seite.pdf"));
-    m_windows->form2->setPrintSystem(PrintSystem{[] { return QStringLiteral("Datei"); },
+    m_windows->form2->tablePrinter().setPrintSystem(PrintSystem{[] { return QStringLiteral("Datei"); },
                                                  [&file](QPrinter &printer, QWidget *) {
                                                      printer.setOutputFormat(QPrinter::PdfFormat);
                                                      printer.setOutputFileName(file);
@@ -159,14 +159,14 @@ void TestPrinting::printsDefaultPageToPdfFile()
     ModalBoxes boxes;
     print();
     QVERIFY(boxes.seen().empty());
-    QCOMPARE(m_windows->form2->Printer().pageLayout().orientation(), QPageLayout::Landscape);
+    QCOMPARE(m_windows->form2->tablePrinter().printer().pageLayout().orientation(), QPageLayout::Landscape);
     verifyPage(printedPage(file, false), DefaultRange);
 }
 
 void TestPrinting::cancelPrintsNothing()
 {
     const QSet<QString> before = cupsServerRunning() ? printedFiles() : QSet<QString>{};
-    m_windows->form2->setPrintSystem(
+    m_windows->form2->tablePrinter().setPrintSystem(
         PrintSystem{[] { return QStringLiteral("PDF"); }, [this](QPrinter &, QWidget *) {
                         ++m_dialogsRun;
                         return false;
@@ -183,7 +183,7 @@ void TestPrinting::dialogOffersNoRangeNoSelectionNoFile()
 {
     PrintSystem system = PrintSystem::platform();
     system.defaultPrinterName = [] { return QStringLiteral("PDF"); };
-    m_windows->form2->setPrintSystem(system);
+    m_windows->form2->tablePrinter().setPrintSystem(system);
 
     bool seen = false;
     QTimer poll;
@@ -217,8 +217,8 @@ void TestPrinting::printsOneLandscapePageThroughCups()
     verifyPage(printedPage(printed.first(), true), DefaultRange);
 
     // The next dialog starts with the printer and the landscape pages chosen.
-    QCOMPARE(m_windows->form2->Printer().printerName(), QPrinterInfo::defaultPrinterName());
-    QCOMPARE(m_windows->form2->Printer().pageLayout().orientation(), QPageLayout::Landscape);
+    QCOMPARE(m_windows->form2->tablePrinter().printer().printerName(), QPrinterInfo::defaultPrinterName());
+    QCOMPARE(m_windows->form2->tablePrinter().printer().pageLayout().orientation(), QPageLayout::Landscape);
 }
 
 void TestPrinting::noDefaultPrinterOpensNoDialog()

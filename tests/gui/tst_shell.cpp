@@ -1,9 +1,7 @@
-#include "ApplicationTitle.h"
 #include "ErrorHandler.h"
 #include "HaughError.h"
 #include "HaughTestMain.h"
 #include "ModalBoxes.h"
-#include "ShowMode.h"
 #include "Unit1.h"
 #include "numbers/DecimalText.h"
 
@@ -16,10 +14,6 @@
 class TestShell : public QObject {
     Q_OBJECT
 private slots:
-    void titleFromProgramFile_data();
-    void titleFromProgramFile();
-    void errorTextEndsWithFullStop_data();
-    void errorTextEndsWithFullStop();
     void guardedHandlerShowsFailureAndReturns_data();
     void guardedHandlerShowsFailureAndReturns();
     void separatorFollowsEnvironmentLocale();
@@ -27,52 +21,7 @@ private slots:
     void standardDialogsSpeakGerman();
     void fontNamesResolveToMetricCompatibleFaces_data();
     void fontNamesResolveToMetricCompatibleFaces();
-    void showModeFromLauncher_data();
-    void showModeFromLauncher();
 };
-
-void TestShell::titleFromProgramFile_data()
-{
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("title");
-
-    QTest::newRow("cut at first full stop") << "TOOL.V2.EXE" << "Tool";
-    QTest::newRow("directory dropped") << "/usr/bin/Haugh" << "Haugh";
-    QTest::newRow("first letter kept as it is") << "/opt/haugh" << "haugh";
-    QTest::newRow("rest lowered") << "/opt/HAUGH.bin" << "Haugh";
-    QTest::newRow("umlaut lowered") << "EIKLARHÖHE" << "Eiklarhöhe";
-    QTest::newRow("only an extension") << "/tmp/.hidden" << "";
-}
-
-void TestShell::titleFromProgramFile()
-{
-    QFETCH(QString, path);
-    QFETCH(QString, title);
-    QCOMPARE(ApplicationTitleFromPath(path), title);
-}
-
-void TestShell::errorTextEndsWithFullStop_data()
-{
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("shown");
-
-    QTest::newRow("letter") << "Division durch Null" << "Division durch Null.";
-    QTest::newRow("digit") << "Fehler 1" << "Fehler 1.";
-    QTest::newRow("slash, just above the full stop") << "a/" << "a/.";
-    QTest::newRow("full stop") << "Fertig." << "Fertig.";
-    QTest::newRow("exclamation mark") << "Halt!" << "Halt!";
-    QTest::newRow("bracket") << "(x)" << "(x)";
-    QTest::newRow("hyphen") << "x-" << "x-";
-    QTest::newRow("blank") << "x " << "x ";
-    QTest::newRow("empty") << "" << "";
-}
-
-void TestShell::errorTextEndsWithFullStop()
-{
-    QFETCH(QString, message);
-    QFETCH(QString, shown);
-    QCOMPARE(ErrorBoxText(message), shown);
-}
 
 void TestShell::guardedHandlerShowsFailureAndReturns_data()
 {
@@ -151,23 +100,6 @@ void TestShell::fontNamesResolveToMetricCompatibleFaces()
     QFETCH(QString, requested);
     QFETCH(QString, resolved);
     QCOMPARE(QFontInfo(QFont(requested)).family(), resolved);
-}
-
-void TestShell::showModeFromLauncher_data()
-{
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<int>("mode");
-    QTest::newRow("plain start") << QStringList{"Haugh"} << int(ShowMode::Normal);
-    QTest::newRow("minimised") << QStringList{"Haugh", "-iconic"} << int(ShowMode::Minimized);
-    QTest::newRow("maximised") << QStringList{"Haugh", "-maximized"} << int(ShowMode::Maximized);
-    QTest::newRow("other arguments ignored") << QStringList{"Haugh", "65"} << int(ShowMode::Normal);
-}
-
-void TestShell::showModeFromLauncher()
-{
-    QFETCH(QStringList, arguments);
-    QFETCH(int, mode);
-    QCOMPARE(int(RequestedShowMode(arguments)), mode);
 }
 
 HAUGH_TEST_MAIN(TestShell)

@@ -51,6 +51,7 @@ private slots:
     void overflowingFieldIsReportedOncePerText();
     void typingIsNotRewrittenByCaretBlink();
     void captionsStandOnWhite();
+    void longDrawingShowsBusyCursor();
     void sizesToWorkArea();
     void controlsInTabOrderWithAccessibleNames();
 
@@ -278,6 +279,34 @@ void TestTableWindow::captionsStandOnWhite()
         QCOMPARE(caption.pixelColor(0, 0), QColor(Qt::white));
         QCOMPARE(caption.pixelColor(caption.width() - 1, caption.height() - 1), QColor(Qt::white));
     }
+}
+
+void TestTableWindow::longDrawingShowsBusyCursor()
+{
+    // Notes whether the busy cursor shows while the cells are drawn.
+    class CursorCanvas : public TCanvas {
+    public:
+        bool busy = false;
+
+    protected:
+        int drawText(int, int, const QString &) override
+        {
+            const QCursor *cursor = QGuiApplication::overrideCursor();
+            busy = busy || (cursor && cursor->shape() == Qt::WaitCursor);
+            return 0;
+        }
+        void drawRectangle(int, int, int, int) override {}
+        void drawLine(QPoint, QPoint) override {}
+        void drawStretched(const QRect &, const QImage &) override {}
+    };
+
+    CursorCanvas small;
+    m_windows->form2->DrawTable(small, 1920, 1035, DefaultRange, ScreenColours);
+    QVERIFY(!small.busy);
+    CursorCanvas large; // 1001 x 101 cells, all beyond the HU's weight bounds
+    m_windows->form2->DrawTable(large, 1920, 1035, TableRange{120, 1120, 2.5L, 12.5L}, ScreenColours);
+    QVERIFY(large.busy);
+    QVERIFY(!QGuiApplication::overrideCursor());
 }
 
 void TestTableWindow::sizesToWorkArea()

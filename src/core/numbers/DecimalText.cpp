@@ -119,6 +119,11 @@ Extended ReadDecimal(const QString &cleaned)
     return divideByPowerOfTen(whole, decimals);
 }
 
+Extended ReadField(const QString &text)
+{
+    return ReadDecimal(CleanNumberText(text));
+}
+
 QString FormatFixed(Extended value, int decimals)
 {
     if (std::isnan(value))

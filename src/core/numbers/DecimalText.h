@@ -18,6 +18,9 @@ QString CleanNumberText(const QString &text);
 // Throws EHaughError "Gleitkommaüberlauf" when the digits exceed Extended.
 Extended ReadDecimal(const QString &cleaned);
 
+// A field's value: CleanNumberText, then ReadDecimal.
+Extended ReadField(const QString &text);
+
 // Writes value rounded half away from zero to `decimals` places, keeping at
 // most three significant digits (85.234 gives 85,20); magnitudes that round
 // to 1000 or more come out in the scientific form (1234 gives 1,23E03).

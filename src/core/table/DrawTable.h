@@ -1,28 +1,14 @@
 #pragma once
 
-// The HU table page, drawn on any TCanvas.
-//
-// Positions are table units, 1/100000 of the page width (x) or height (y);
-// one column per gram from WeightFrom, one row per 0.1 mm from HeightFrom,
-// each cell the HU value, values below 65 in the low colour, then the grid.
+// The HU table page, drawn on any TCanvas: the logo, title and letterhead,
+// the headers, each cell's HU value (values below 65 in the low colour),
+// then the grid, all placed by the page's layout (TableLayout.h).
 
-#include "Extended.h"
 #include "canvas/TCanvas.h"
+#include "table/TableLayout.h"
 
 #include <QImage>
 #include <QString>
-
-struct TableRange {
-    Extended WeightFrom = 0;
-    Extended WeightTo = 0;
-    Extended HeightFrom = 0;
-    Extended HeightTo = 0;
-
-    friend bool operator==(const TableRange &, const TableRange &) = default;
-};
-
-// 45 to 75 g and 2.5 to 7.5 mm.
-inline constexpr TableRange DefaultRange{45, 75, 2.5L, 7.5L};
 
 struct TableColours {
     TColor Text;     // characters of HU values of 65 and more
@@ -44,18 +30,12 @@ struct TablePageLook {
     QImage Logo;
 };
 
-// The largest column or row count drawn: a count of 1000 steps gives 1001
-// columns or rows.
-inline constexpr int MaxTableCount = 1000;
+// Paints the whole page of a layout. Throws EHaughError at the failing
+// cell, leaving what was drawn, for a cell whose HU cannot be computed.
+void PaintTablePage(TCanvas &Canvas, const TablePageLayout &Layout, const TableRange &Range,
+                    const TableColours &Colours, const TablePageLook &Look);
 
-// Draws the whole page. Throws EHaughError before drawing anything for
-// "Division durch Null" (a count of 0), "Tabellenbereich zu groß" (a count
-// above MaxTableCount, or below what 32 bits hold) and "Ungültige Gleitkommaoperation" (a difference
-// beyond 64 bits); at the failing cell, leaving what was drawn, for a cell
-// whose HU cannot be computed.
+// Lays out the range on the page, then paints it; a failure of the layout
+// draws nothing.
 void DrawTablePage(TCanvas &Canvas, int PageWidth, int PageHeight, const TableRange &Range,
                    const TableColours &Colours, const TablePageLook &Look);
-
-// Throws what DrawTablePage would throw for this page, drawing nothing: a
-// print job is begun only for a page that can be drawn whole.
-void CheckTablePage(int PageWidth, int PageHeight, const TableRange &Range);
