@@ -1,11 +1,15 @@
 // Start-up and shutdown.
 //
+// Arguments that ask for work from the command line (CommandLine.h) are
+// served without any window; all others start the windows.
+//
 // The application object loads the decimal separator, translations and fonts;
 // then the calculator window is created first, so that it is the main window,
 // and the table window second, hidden. The calculator window is shown in the
 // requested mode and the event loop runs until it is closed. The windows are
 // destroyed in reverse order of creation, the table window first.
 
+#include "CommandLine.h"
 #include "HaughApplication.h"
 #include "ShowMode.h"
 #include "Unit1.h"
@@ -13,6 +17,9 @@
 
 int main(int argc, char **argv)
 {
+    if (const std::optional<int> done = RunCommandLine(argc, argv))
+        return *done;
+
     HaughApplication application(argc, argv);
 
     TForm1 form1;

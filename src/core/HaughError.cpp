@@ -57,6 +57,22 @@ EHaughError EHaughError::invalidPrinter()
     return EHaughError(QStringLiteral("Ausgewählter Drucker ist ungültig"));
 }
 
+EHaughError EHaughError::brokenLine(qint64 number)
+{
+    // No ";" and no tab: the message stands in a line of fields itself.
+    return EHaughError(QStringLiteral("Zeile %1: zwei Felder erwartet, Gewicht und Eiklarhöhe.").arg(number));
+}
+
+EHaughError EHaughError::cannotRead(const QString &path)
+{
+    return EHaughError(QStringLiteral("Datei kann nicht gelesen werden: %1").arg(path));
+}
+
+EHaughError EHaughError::cannotWrite(const QString &path)
+{
+    return EHaughError(QStringLiteral("Datei kann nicht geschrieben werden: %1").arg(path));
+}
+
 QString ErrorBoxText(const QString &message)
 {
     if (!message.isEmpty() && message.back().unicode() > u'.')

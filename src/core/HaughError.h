@@ -31,6 +31,11 @@ public:
     static EHaughError printerCannotTurn();    // the printer offers no device settings
     static EHaughError invalidPrinter();       // the printer cannot be opened for drawing
 
+    // The command line.
+    static EHaughError brokenLine(qint64 number);      // a line of eggs without two fields
+    static EHaughError cannotRead(const QString &path);  // an input file
+    static EHaughError cannotWrite(const QString &path); // an output file
+
 private:
     QString m_message;
     QByteArray m_utf8;

@@ -20,41 +20,6 @@ bool cupsServerRunning()
     return qEnvironmentVariable("HAUGH_CUPS") == QStringLiteral("1");
 }
 
-// Where DrawTable puts the grid on a page of this size, and the strips of
-// the page that cross it: one along the header band for the vertical lines,
-// one just left of the first vertical line for the horizontal lines.
-struct ExpectedGrid {
-    QList<int> verticalX;
-    QList<int> horizontalY;
-    QRect acrossColumns;
-    QRect acrossRows;
-    QRect firstCell;
-};
-
-ExpectedGrid expectedGrid(QSize page, const TableRange &range)
-{
-    RecordingCanvas canvas;
-    DrawTablePage(canvas, page.width(), page.height(), range, PrintColours,
-                  TablePageLook{"Times New Roman", "Arial Narrow", QImage(410, 140, QImage::Format_RGB888)});
-    ExpectedGrid grid;
-    int top = 0;
-    for (const QString &line : canvas.lines) {
-        const QStringList f = line.split(u' ');
-        if (f[0] == QStringLiteral("Line") && f[1] == f[3]) {
-            grid.verticalX << f[1].toInt();
-            top = f[2].toInt();
-        } else if (f[0] == QStringLiteral("Line")) {
-            grid.horizontalY << f[2].toInt();
-        } else if (f[0] == QStringLiteral("TextOut") && grid.firstCell.isNull() &&
-                   line.endsWith(QStringLiteral(" 49,8\""))) {
-            grid.firstCell = QRect(f[1].toInt(), f[2].toInt(), page.width() / 40, page.height() / 60);
-        }
-    }
-    grid.acrossColumns = QRect(0, top + 10, page.width(), 1);
-    grid.acrossRows = QRect(grid.verticalX.first() - 5, 0, 1, page.height());
-    return grid;
-}
-
 } // namespace
 
 class TestPrinting : public QObject {
@@ -119,31 +84,7 @@ void TestPrinting::cleanup()
 void TestPrinting::verifyPage(const PrintedPage &page, const TableRange &range)
 {
     QPrinter &printer = m_windows->form2->tablePrinter().printer();
-    QCOMPARE(pdfPageCount(page.pdf), 1);
-    const QSizeF sheet = pdfPageSize(page.pdf);
-    QVERIFY2(page.rotated ? sheet.height() > sheet.width() : sheet.width() > sheet.height(),
-             "not a landscape page");
-
-    const ExpectedGrid grid = expectedGrid(QSize(printer.width(), printer.height()), range);
-    const QColor silver(0xC0, 0xC0, 0xC0);
-    const QList<int> columns = positionsOf(page.render(grid.acrossColumns), silver);
-    QVERIFY2(sameLines(columns, grid.verticalX, 3),
-             qPrintable(QStringLiteral("vertical lines at %1").arg(QString::number(columns.size()))));
-    const QList<int> rows = positionsOf(page.render(grid.acrossRows), silver);
-    QVERIFY2(sameLines(rows, grid.horizontalY, 3),
-             qPrintable(QStringLiteral("horizontal lines: %1").arg(QString::number(rows.size()))));
-
-    // 45 g at 2.5 mm is below 65: grey on paper, nothing red.
-    const QImage cell = page.render(grid.firstCell);
-    int grey = 0;
-    for (int y = 0; y < cell.height(); ++y) {
-        for (int x = 0; x < cell.width(); ++x) {
-            const QColor c = cell.pixelColor(x, y);
-            QVERIFY(c.red() == c.green() && c.green() == c.blue());
-            grey += c == QColor(0x80, 0x80, 0x80);
-        }
-    }
-    QVERIFY(grey > 50);
+    verifyPrintedPage(page, QSize(printer.width(), printer.height()), range);
 }
 
 void TestPrinting::printsDefaultPageToPdfFile()

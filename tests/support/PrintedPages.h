@@ -14,6 +14,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "RecordingCanvas.h"
+#include "table/DrawTable.h"
+
 inline QString runTool(const QString &program, const QStringList &arguments)
 {
     QProcess process;
@@ -129,4 +132,70 @@ inline QStringList newPrintedFiles(const QSet<QString> &before, int settleMs = 1
             break;
     }
     return QStringList(fresh.begin(), fresh.end());
+}
+
+// Where DrawTable puts the grid on a page of this size, and the strips of
+// the page that cross it: one along the header band for the vertical lines,
+// one just left of the first vertical line for the horizontal lines.
+struct ExpectedGrid {
+    QList<int> verticalX;
+    QList<int> horizontalY;
+    QRect acrossColumns;
+    QRect acrossRows;
+    QRect firstCell;
+};
+
+inline ExpectedGrid expectedGrid(QSize page, const TableRange &range)
+{
+    RecordingCanvas canvas;
+    DrawTablePage(canvas, page.width(), page.height(), range, PrintColours,
+                  TablePageLook{"Times New Roman", "Arial Narrow", QImage(410, 140, QImage::Format_RGB888)});
+    ExpectedGrid grid;
+    int top = 0;
+    for (const QString &line : canvas.lines) {
+        const QStringList f = line.split(u' ');
+        if (f[0] == QStringLiteral("Line") && f[1] == f[3]) {
+            grid.verticalX << f[1].toInt();
+            top = f[2].toInt();
+        } else if (f[0] == QStringLiteral("Line")) {
+            grid.horizontalY << f[2].toInt();
+        } else if (f[0] == QStringLiteral("TextOut") && grid.firstCell.isNull() &&
+                   line.endsWith(QStringLiteral(" 49,8\""))) {
+            grid.firstCell = QRect(f[1].toInt(), f[2].toInt(), page.width() / 40, page.height() / 60);
+        }
+    }
+    grid.acrossColumns = QRect(0, top + 10, page.width(), 1);
+    grid.acrossRows = QRect(grid.verticalX.first() - 5, 0, 1, page.height());
+    return grid;
+}
+
+// One landscape page of the range, in the print colours: its grid within 3
+// device pixels of where the drawing puts it, grey low values, nothing red.
+inline void verifyPrintedPage(const PrintedPage &page, QSize pageSize, const TableRange &range)
+{
+    QCOMPARE(pdfPageCount(page.pdf), 1);
+    const QSizeF sheet = pdfPageSize(page.pdf);
+    QVERIFY2(page.rotated ? sheet.height() > sheet.width() : sheet.width() > sheet.height(),
+             "not a landscape page");
+
+    const ExpectedGrid grid = expectedGrid(pageSize, range);
+    const QColor silver(0xC0, 0xC0, 0xC0);
+    const QList<int> columns = positionsOf(page.render(grid.acrossColumns), silver);
+    QVERIFY2(sameLines(columns, grid.verticalX, 3),
+             qPrintable(QStringLiteral("vertical lines at %1").arg(QString::number(columns.size()))));
+    const QList<int> rows = positionsOf(page.render(grid.acrossRows), silver);
+    QVERIFY2(sameLines(rows, grid.horizontalY, 3),
+             qPrintable(QStringLiteral("horizontal lines: %1").arg(QString::number(rows.size()))));
+
+    // 45 g at 2.5 mm is below 65: grey on paper, nothing red.
+    const QImage cell = page.render(grid.firstCell);
+    int grey = 0;
+    for (int y = 0; y < cell.height(); ++y) {
+        for (int x = 0; x < cell.width(); ++x) {
+            const QColor c = cell.pixelColor(x, y);
+            QVERIFY(c.red() == c.green() && c.green() == c.blue());
+            grey += c == QColor(0x80, 0x80, 0x80);
+        }
+    }
+    QVERIFY(grey > 50);
 }

@@ -1,0 +1,417 @@
+#include "CommandLine.h"
+
+#include "CalculatorRules.h"
+#include "HaughApplication.h"
+#include "HaughError.h"
+#include "TablePrinter.h"
+#include "Unit2.h"
+#include "batch/EggLines.h"
+#include "canvas/TPainterCanvas.h"
+#include "numbers/DecimalText.h"
+#include "table/DrawTable.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QStringList>
+#include <QTemporaryFile>
+
+#include <cstdio>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// A wrong use of the command line: the usage text follows, exit code 2.
+struct WrongUsage {
+    QString problem;
+};
+
+const QStringList kOwnOptions{"--hu",  "--batch", "--table", "--help",  "-h",    "--version",
+                              "--pdf", "--png",   "--csv",   "--paper", "--size"};
+
+constexpr QSize kDefaultPngSize(1920, 1035);
+
+void write(std::FILE *stream, const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+}
+
+QString usageText()
+{
+    return QStringLiteral(
+        "Aufruf:\n"
+        "  Haugh                                  die Fenster des Haugh-Unit-Rechners\n"
+        "  Haugh --hu GEWICHT HÖHE                die HU eines Eis, wie die Ergebniszeile sie zeigt\n"
+        "  Haugh --batch [DATEI]                  jede Zeile einer Datei von Eiern (ohne DATEI oder\n"
+        "                                         mit - die Standardeingabe)\n"
+        "  Haugh --table GEWICHT_VON GEWICHT_BIS HÖHE_VON HÖHE_BIS AUSGABE\n"
+        "                                         die Seite der HU-Tabelle, als AUSGABE eines von:\n"
+        "      --pdf DATEI [--paper NAME]         die gedruckte Seite, quer (Papier A4, sonst z. B. Letter)\n"
+        "      --png DATEI [--size BREITExHÖHE]   die Seite wie im Fenster (1920x1035)\n"
+        "      --csv DATEI                        die Zahlen der Seite als Tabelle\n"
+        "  Haugh --help | --version\n"
+        "\n"
+        "Mit - als DATEI wird auf die Standardausgabe geschrieben. Zahlen werden mit dem\n"
+        "Dezimaltrennzeichen der Spracheinstellung geschrieben und mit \",\" oder \".\" gelesen.\n"
+        "Rückgabewert: 0 erledigt, 1 Fehler (Meldung auf der Standardfehlerausgabe), 2 falscher Aufruf.\n");
+}
+
+// Shown on standard error when it is a terminal, once work has taken a
+// second, and then at most once a second.
+class Progress {
+public:
+    Progress() : m_terminal(isatty(STDERR_FILENO) == 1) { m_clock.start(); }
+    ~Progress()
+    {
+        if (m_shown)
+            std::fputc('\n', stderr);
+    }
+    Progress(const Progress &) = delete;
+    Progress &operator=(const Progress &) = delete;
+
+    template <typename Text>
+    void report(Text text)
+    {
+        if (!m_terminal || m_clock.elapsed() < m_next)
+            return;
+        m_next = m_clock.elapsed() + 1000;
+        write(stderr, u'\r' + text());
+        m_shown = true;
+    }
+
+private:
+    bool m_terminal;
+    bool m_shown = false;
+    QElapsedTimer m_clock;
+    qint64 m_next = 1000;
+};
+
+int failed(const QString &message)
+{
+    write(stderr, ErrorBoxText(message) + u'\n');
+    return 1;
+}
+
+QString argument(char **argv, int index)
+{
+    return QString::fromLocal8Bit(argv[index]);
+}
+
+int runHu(const QString &weight, const QString &height)
+{
+    LoadDecimalChar();
+    write(stdout, ResultCaption(weight, height) + u'\n');
+    return 0;
+}
+
+int runBatch(const QString &path)
+{
+    LoadDecimalChar();
+    QFile input;
+    const bool standardInput = path.isEmpty() || path == QStringLiteral("-");
+    const bool opened = standardInput ? input.open(stdin, QIODevice::ReadOnly)
+                                      : (input.setFileName(path), input.open(QIODevice::ReadOnly));
+    if (!opened)
+        throw EHaughError::cannotRead(path);
+
+    EggLines lines;
+    Progress progress;
+    QByteArray pending; // the start of a line whose end has not been read yet
+    QByteArray out;
+    bool anyBroken = false;
+    const auto answer = [&](QByteArrayView line) {
+        const QString broken = lines.answer(line, out);
+        out.append('\n');
+        if (!broken.isEmpty()) {
+            anyBroken = true;
+            write(stderr, broken + u'\n');
+        }
+    };
+    const auto flush = [&out] {
+        std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
+        out.clear();
+    };
+
+    QByteArray chunk(1 << 16, Qt::Uninitialized);
+    for (;;) {
+        const qint64 read = input.read(chunk.data(), chunk.size());
+        if (read < 0)
+            throw EHaughError::cannotRead(path);
+        if (read == 0)
+            break;
+        QByteArrayView rest(chunk.constData(), read);
+        for (qsizetype end; (end = rest.indexOf('\n')) >= 0; rest = rest.sliced(end + 1)) {
+            if (pending.isEmpty()) {
+                answer(rest.first(end));
+            } else {
+                pending.append(rest.first(end));
+                answer(pending);
+                pending.clear();
+            }
+        }
+        pending.append(rest);
+        if (out.size() >= chunk.size())
+            flush();
+        progress.report([&] { return QStringLiteral("%1 Zeilen").arg(lines.lineCount()); });
+    }
+    if (!pending.isEmpty())
+        answer(pending);
+    flush();
+    std::fflush(stdout);
+    return anyBroken ? 1 : 0;
+}
+
+// What --table makes of the page, and where it goes.
+struct TableRequest {
+    TableRange range;
+    enum class Kind { Pdf, Png, Csv } kind = Kind::Pdf;
+    QString target;
+    QPageSize paper{QPageSize::A4};
+    QSize size = kDefaultPngSize;
+};
+
+QPageSize paperNamed(const QString &name)
+{
+    for (int id = 0; id <= QPageSize::LastPageSize; ++id) {
+        const QPageSize paper(static_cast<QPageSize::PageSizeId>(id));
+        if (paper.key().compare(name, Qt::CaseInsensitive) == 0 ||
+            paper.name().compare(name, Qt::CaseInsensitive) == 0)
+            return paper;
+    }
+    throw WrongUsage{QStringLiteral("Unbekanntes Papierformat: %1").arg(name)};
+}
+
+QSize sizeNamed(const QString &text)
+{
+    const QStringList parts = text.split(u'x');
+    bool wide = false;
+    bool high = false;
+    const QSize size = parts.size() == 2 ? QSize(parts[0].toInt(&wide), parts[1].toInt(&high)) : QSize();
+    // Larger pages would take gigabytes of pixels.
+    if (!wide || !high || size.width() < 1 || size.height() < 1 || size.width() > 20000 ||
+        size.height() > 20000)
+        throw WrongUsage{QStringLiteral("Ungültige Größe: %1 (BREITExHÖHE, höchstens 20000x20000)").arg(text)};
+    return size;
+}
+
+// Hands the finished output to its target: a file only once it is whole,
+// or standard output for "-".
+void deliver(const QByteArray &bytes, const QString &target)
+{
+    if (target == QStringLiteral("-")) {
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+        std::fflush(stdout);
+        return;
+    }
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw EHaughError::cannotWrite(target);
+}
+
+QByteArray pdfPage(const TableRequest &request, const TablePageLook &look)
+{
+    QTemporaryFile file;
+    if (!file.open())
+        throw EHaughError::cannotWrite(file.fileTemplate());
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file.fileName());
+    printer.setPageSize(request.paper);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    TPainterCanvas canvas;
+    TablePrinter::printPage(printer, canvas, request.range, look);
+    return file.readAll();
+}
+
+QByteArray pngPage(const TableRequest &request, const TablePageLook &look)
+{
+    // The window's page: a fresh page in the screen colours on white.
+    QImage image(request.size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        TPainterCanvas canvas;
+        const TPainterCanvas::Binding binding(canvas, painter);
+        DrawTablePage(canvas, image.width(), image.height(), request.range, ScreenColours, look);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The texts the page drawing writes, in its order.
+class TextCanvas : public TCanvas {
+public:
+    std::vector<QString> texts;
+
+protected:
+    int drawText(int, int, const QString &text) override
+    {
+        texts.push_back(text);
+        return 0;
+    }
+    void drawRectangle(int, int, int, int) override {}
+    void drawLine(QPoint, QPoint) override {}
+    void drawStretched(const QRect &, const QImage &) override {}
+};
+
+QByteArray csvPage(const TableRequest &request)
+{
+    const TablePageLayout layout =
+        LayOutTablePage(kDefaultPngSize.width(), kDefaultPngSize.height(), request.range);
+    TextCanvas canvas;
+    PaintTablePage(canvas, layout, request.range, ScreenColours, TablePageLook{});
+
+    // The title and the letterhead, then the column headers, the row headers
+    // and the cells column by column.
+    const qsizetype columns = std::max(0, layout.ColCount + 1);
+    const qsizetype rows = std::max(0, layout.RowCount + 1);
+    const QString *columnHeader = canvas.texts.data() + 6;
+    const QString *rowHeader = columnHeader + columns;
+    const QString *cell = rowHeader + rows;
+    QString csv;
+    for (qsizetype j = 0; j < columns; ++j)
+        csv += u';' + columnHeader[j];
+    csv += u'\n';
+    for (qsizetype i = 0; i < rows; ++i) {
+        csv += rowHeader[i];
+        for (qsizetype j = 0; j < columns; ++j)
+            csv += u';' + cell[j * rows + i].mid(1); // without the leading blank
+        csv += u'\n';
+    }
+    return csv.toUtf8();
+}
+
+int runTable(const TableRequest &request, char **argv)
+{
+    // Refused ranges fail here, before anything is set up.
+    const TablePageLayout layout =
+        LayOutTablePage(kDefaultPngSize.width(), kDefaultPngSize.height(), request.range);
+    if (layout.CellCount() >= 100000 && isatty(STDERR_FILENO) == 1)
+        write(stderr, QStringLiteral("Die Seite mit %1 Zellen wird gezeichnet …\n").arg(layout.CellCount()));
+
+    if (request.kind == TableRequest::Kind::Csv) {
+        deliver(csvPage(request), request.target);
+        return 0;
+    }
+    // No display is needed: the page is drawn offscreen, in the fonts and
+    // with the logo the windows use.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int appArgc = 1;
+    HaughApplication application(appArgc, argv);
+    const TablePageLook look = TForm2::designPageLook();
+    deliver(request.kind == TableRequest::Kind::Pdf ? pdfPage(request, look) : pngPage(request, look),
+            request.target);
+    return 0;
+}
+
+int parseTable(int argc, char **argv, int first)
+{
+    if (argc - first < 4)
+        throw WrongUsage{QStringLiteral("--table braucht vier Zahlen: GEWICHT_VON GEWICHT_BIS HÖHE_VON HÖHE_BIS")};
+    LoadDecimalChar();
+    TableRequest request;
+    request.range = TableRange{ReadField(argument(argv, first)), ReadField(argument(argv, first + 1)),
+                               ReadField(argument(argv, first + 2)), ReadField(argument(argv, first + 3))};
+    bool output = false;
+    bool paper = false;
+    bool size = false;
+    for (int i = first + 4; i < argc; i += 2) {
+        const QString option = argument(argv, i);
+        if (i + 1 >= argc)
+            throw WrongUsage{QStringLiteral("%1 braucht einen Wert").arg(option)};
+        const QString value = argument(argv, i + 1);
+        if (option == QStringLiteral("--pdf") || option == QStringLiteral("--png") ||
+            option == QStringLiteral("--csv")) {
+            if (output)
+                throw WrongUsage{QStringLiteral("Nur eine Ausgabe: --pdf, --png oder --csv")};
+            output = true;
+            request.kind = option == QStringLiteral("--pdf")   ? TableRequest::Kind::Pdf
+                           : option == QStringLiteral("--png") ? TableRequest::Kind::Png
+                                                               : TableRequest::Kind::Csv;
+            request.target = value;
+        } else if (option == QStringLiteral("--paper")) {
+            request.paper = paperNamed(value);
+            paper = true;
+        } else if (option == QStringLiteral("--size")) {
+            request.size = sizeNamed(value);
+            size = true;
+        } else {
+            throw WrongUsage{QStringLiteral("Unbekannte Angabe: %1").arg(option)};
+        }
+    }
+    if (!output)
+        throw WrongUsage{QStringLiteral("--table braucht eine Ausgabe: --pdf, --png oder --csv")};
+    if (paper && request.kind != TableRequest::Kind::Pdf)
+        throw WrongUsage{QStringLiteral("--paper gilt nur für --pdf")};
+    if (size && request.kind != TableRequest::Kind::Png)
+        throw WrongUsage{QStringLiteral("--size gilt nur für --png")};
+    return runTable(request, argv);
+}
+
+int dispatch(int argc, char **argv, int first)
+{
+    const QString command = argument(argv, first);
+    const int rest = argc - first - 1;
+    if (command == QStringLiteral("--help") || command == QStringLiteral("-h")) {
+        write(stdout, usageText());
+        return 0;
+    }
+    if (command == QStringLiteral("--version")) {
+        write(stdout, QStringLiteral("Haugh %1\n").arg(QStringLiteral(HAUGH_VERSION)));
+        return 0;
+    }
+    if (command == QStringLiteral("--hu")) {
+        if (rest != 2)
+            throw WrongUsage{QStringLiteral("--hu braucht zwei Zahlen: GEWICHT HÖHE")};
+        return runHu(argument(argv, first + 1), argument(argv, first + 2));
+    }
+    if (command == QStringLiteral("--batch")) {
+        if (rest > 1)
+            throw WrongUsage{QStringLiteral("--batch liest eine Datei")};
+        return runBatch(rest == 1 ? argument(argv, first + 1) : QString());
+    }
+    if (command == QStringLiteral("--table"))
+        return parseTable(argc, argv, first + 1);
+    throw WrongUsage{QStringLiteral("Unbekannte Angabe: %1").arg(command)};
+}
+
+} // namespace
+
+std::optional<int> RunCommandLine(int argc, char **argv)
+{
+    int first = 0;
+    for (int i = 1; i < argc && first == 0; ++i) {
+        if (kOwnOptions.contains(argument(argv, i)))
+            first = i;
+    }
+    if (first == 0)
+        return std::nullopt;
+    // Standard error carries the program's own messages; Qt's notes about
+    // its environment (a missing runtime directory and the like) stay out.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            write(stderr, message + u'\n');
+    });
+    try {
+        if (first != 1)
+            throw WrongUsage{QStringLiteral("Unbekannte Angabe: %1").arg(argument(argv, 1))};
+        return dispatch(argc, argv, first);
+    } catch (const WrongUsage &usage) {
+        write(stderr, usage.problem + QStringLiteral("\n\n") + usageText());
+        return 2;
+    } catch (const EHaughError &failure) {
+        return failed(failure.message());
+    } catch (const std::exception &failure) {
+        return failed(QString::fromLocal8Bit(failure.what()));
+    }
+}

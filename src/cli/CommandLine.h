@@ -1,0 +1,18 @@
+#pragma once
+
+// The program's second way in: HU values, files of eggs and table pages from
+// the command line, without a window and without a display.
+//
+//   Haugh --hu GEWICHT HÖHE             the result line for two field texts
+//   Haugh --batch [DATEI]               every egg of a file (or standard input)
+//   Haugh --table GV GB HV HB --pdf|--png|--csv DATEI   the table page
+//
+// Arguments that ask for none of this (none at all, the start-up request
+// -iconic or -maximized, Qt's own options) start the windows as usual.
+
+#include <optional>
+
+// Runs the command line's request, if it makes one, and returns the exit
+// code: 0 done, 1 the work failed, 2 wrong usage. Returns nothing when the
+// arguments are for the windows.
+std::optional<int> RunCommandLine(int argc, char **argv);
