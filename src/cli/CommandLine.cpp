@@ -140,6 +140,7 @@ int runBatch(const QString &path)
     };
 
     QByteArray chunk(1 << 16, Qt::Uninitialized);
+    out.reserve(4 * chunk.size());
     for (;;) {
         const qint64 read = input.read(chunk.data(), chunk.size());
         if (read < 0)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian package as a user would, checks its desktop entry and
-# metainfo, starts the installed program under Xvfb, ends it with "Exit",
-# then removes the package again.
+# Installs the Debian package as a user would, checks its desktop entry,
+# metainfo and manual page, asks the installed program one egg from the
+# command line, starts its windows under Xvfb, ends it with "Exit", then
+# removes the package again.
 #   installed-package.sh PACKAGE.deb
 set -euo pipefail
 package=$(realpath "$1")
@@ -17,6 +18,9 @@ appstreamcli validate --no-net --pedantic /usr/share/metainfo/example.ovalis.Hau
 for size in 32 256; do
     [ -f /usr/share/icons/hicolor/${size}x${size}/apps/example.ovalis.Haugh.png ] || fail "no ${size} px icon"
 done
+
+[ -f /usr/share/man/man1/Haugh.1.gz ] || fail "no manual page"
+[ "$(DISPLAY= LC_ALL=de_DE.UTF-8 Haugh --hu 62,75 7,5)" = "HU = 86,00" ] || fail "the command line does not answer"
 
 start_display
 LC_ALL=de_DE.UTF-8 Haugh >"$work/app.log" 2>&1 &

@@ -19,15 +19,17 @@ bool hasDigit(QByteArrayView text)
     return std::any_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// The answer for two field texts, as the result line would show it.
-QString answerFor(QByteArrayView weight, QByteArrayView height)
+// Appends the answer for two field texts, as the result line would show it.
+void appendAnswer(QByteArrayView weight, QByteArrayView height, QByteArray &out)
 {
     try {
         const QString caption = ResultCaption(QString::fromUtf8(weight), QString::fromUtf8(height));
-        static const QString prefix = QStringLiteral("HU = ");
-        return caption.startsWith(prefix) ? caption.mid(prefix.size()) : caption;
+        const QLatin1StringView prefix("HU = ");
+        out.append((caption.startsWith(prefix) ? QStringView(caption).sliced(prefix.size())
+                                               : QStringView(caption))
+                       .toUtf8());
     } catch (const EHaughError &failure) {
-        return ErrorBoxText(failure.message());
+        out.append(ErrorBoxText(failure.message()).toUtf8());
     }
 }
 
@@ -63,6 +65,6 @@ QString EggLines::answer(QByteArrayView line, QByteArray &out)
         out.append(broken.toUtf8());
         return broken;
     }
-    out.append(answerFor(weight, height).toUtf8());
+    appendAnswer(weight, height, out);
     return {};
 }

@@ -1,0 +1,81 @@
+#!/usr/bin/python3
+"""Whole-process figures of the command line, measured from outside: wall time
+(median of several runs) and peak memory of each run.
+
+    bench_cli.py PATH/TO/Haugh
+
+With LibreOffice installed (soffice), the same table page is also made the
+way a lab would without this program: its numbers as a spreadsheet,
+converted to PDF headless.
+"""
+import os
+import random
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+haugh = sys.argv[1]
+env = dict(os.environ, LC_ALL="de_DE.UTF-8")
+for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
+    env.pop(name, None)
+
+
+def measure(command, runs, stdin_path=None):
+    """Median seconds and peak MiB of the command, run `runs` times."""
+    seconds, peak = [], 0
+    for _ in range(runs):
+        stdin = open(stdin_path, "rb") if stdin_path else subprocess.DEVNULL
+        start = time.perf_counter()
+        process = subprocess.Popen(command, env=env, stdin=stdin, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        _, status, usage = os.wait4(process.pid, 0)
+        seconds.append(time.perf_counter() - start)
+        peak = max(peak, usage.ru_maxrss)
+        if stdin_path:
+            stdin.close()
+    return statistics.median(seconds), peak / 1024
+
+
+def eggs(path, lines):
+    rng = random.Random(20261212)
+    with open(path, "w") as out:
+        out.write("Gewicht;Eiklarhöhe\n")
+        for _ in range(lines - 1):
+            out.write(f"{rng.uniform(40, 80):.2f};{rng.uniform(2, 10):.1f}\n".replace(".", ","))
+
+
+with tempfile.TemporaryDirectory() as work:
+    print("Command line, whole process:")
+    for lines in (1_000_000, 2_000_000):
+        path = os.path.join(work, f"eggs{lines}.csv")
+        eggs(path, lines)
+        seconds, mib = measure([haugh, "--batch", path], 3)
+        print(f"  --batch {lines:>9,} lines: {seconds:6.2f} s, {lines / seconds:12,.0f} lines/s, "
+              f"peak {mib:5.1f} MiB")
+        os.remove(path)
+
+    seconds, mib = measure([haugh, "--hu", "62,75", "7,5"], 20)
+    print(f"  --hu 62,75 7,5: {seconds * 1000:6.1f} ms, peak {mib:5.1f} MiB")
+    pdf = os.path.join(work, "seite.pdf")
+    ours, our_mib = measure([haugh, "--table", "45", "75", "2,5", "7,5", "--pdf", pdf], 10)
+    print(f"  --table 45 75 2,5 7,5 --pdf: {ours * 1000:6.1f} ms, peak {our_mib:5.1f} MiB")
+    seconds, mib = measure([haugh, "--table", "0", "1000", "10", "110", "--pdf", pdf], 1)
+    print(f"  --table 0 1000 10 110 --pdf (1001 x 1001 cells): {seconds:6.2f} s, peak {mib:5.1f} MiB")
+
+    soffice = shutil.which("soffice")
+    if not soffice:
+        print("No soffice: the comparison with a spreadsheet converted to PDF is left out.")
+        sys.exit(0)
+    csv = os.path.join(work, "tabelle.csv")
+    subprocess.run([haugh, "--table", "45", "75", "2,5", "7,5", "--csv", csv], env=env, check=True)
+    profile = "file://" + os.path.join(work, "profile")
+    convert = [soffice, f"-env:UserInstallation={profile}", "--headless", "--convert-to", "pdf",
+               "--outdir", work, csv]
+    measure(convert, 1)  # the first run makes the profile
+    theirs, their_mib = measure(convert, 3)
+    print(f"  the same table as a spreadsheet, converted to PDF by soffice: {theirs:6.2f} s, "
+          f"peak {their_mib:5.1f} MiB")
+    print(f"  ratio: {theirs / ours:5.1f} times faster, {our_mib / their_mib:5.2f} of the memory")
