@@ -297,7 +297,7 @@ int runTable(const TableRequest &request, char **argv)
     // Refused ranges fail here, before anything is set up.
     const TablePageLayout layout =
         LayOutTablePage(kDefaultPngSize.width(), kDefaultPngSize.height(), request.range);
-    if (layout.CellCount() >= 100000 && isatty(STDERR_FILENO) == 1)
+    if (layout.CellCount() >= LongDrawingCells && isatty(STDERR_FILENO) == 1)
         write(stderr, QStringLiteral("Die Seite mit %1 Zellen wird gezeichnet …\n").arg(layout.CellCount()));
 
     if (request.kind == TableRequest::Kind::Csv) {

@@ -28,6 +28,12 @@ TableRange storedRange()
     return TableRange{WeightFrom, WeightTo, HeightFrom, HeightTo};
 }
 
+TablePageLook lookOf(const Ui::TForm2 &ui)
+{
+    return TablePageLook{ui.Label1->font().family(), ui.Label2->font().family(),
+                         ui.Image2->pixmap().toImage()};
+}
+
 void readRangeField(QLineEdit *field, Extended &stored, int decimals)
 {
     stored = ReadField(field->text());
@@ -97,8 +103,8 @@ void TForm2::fitOuterSize()
 
 void TForm2::showEvent(QShowEvent *event)
 {
-    // A window manager's frame is known only once the window is shown: keep
-    // the outer size that FormCreate chose.
+    // Keep the outer size that FormCreate chose, with the frame known so
+    // far; moveEvent mends it once a window manager has framed the window.
     fitOuterSize();
     m_repaintAfterActivation = true;
     QWidget::showEvent(event);
@@ -134,16 +140,6 @@ QSize TForm2::pageSize() const
 {
     return frameGeometry().size();
 }
-
-namespace {
-
-TablePageLook lookOf(const Ui::TForm2 &ui)
-{
-    return TablePageLook{ui.Label1->font().family(), ui.Label2->font().family(),
-                         ui.Image2->pixmap().toImage()};
-}
-
-} // namespace
 
 TablePageLook TForm2::pageLook() const
 {
@@ -192,8 +188,7 @@ void TForm2::DrawTable(TCanvas &Canvas, int PageWidth, int PageHeight, const Tab
     else
         ReadRanges();
     const TablePageLayout layout = LayOutTablePage(PageWidth, PageHeight, Range);
-    // About 50 ms of drawing and more: the user sees that the program works.
-    const BusyCursor busy(layout.CellCount() >= 100000);
+    const BusyCursor busy(layout.CellCount() >= LongDrawingCells);
     PaintTablePage(Canvas, layout, Range, Colours, pageLook());
 }
 

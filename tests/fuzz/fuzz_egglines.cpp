@@ -2,6 +2,7 @@
 // begins with the line itself (without its CR) and holds no line end, and
 // only a line without two fields is reported as broken.
 
+#include "FuzzCheck.h"
 #include "batch/EggLines.h"
 #include "numbers/DecimalText.h"
 
@@ -9,17 +10,6 @@
 #include <QByteArrayView>
 
 #include <cstdint>
-#include <cstdlib>
-
-namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

@@ -2,6 +2,7 @@
 // negative number, and writing gives a text that reads back as the value
 // written.
 
+#include "FuzzCheck.h"
 #include "HaughError.h"
 #include "numbers/DecimalText.h"
 
@@ -10,16 +11,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-
-namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

@@ -3,6 +3,7 @@
 // check made before printing fails exactly when drawing the cells fails,
 // with the same message.
 
+#include "FuzzCheck.h"
 #include "HaughError.h"
 #include "numbers/DecimalText.h"
 #include "table/DrawTable.h"
@@ -17,12 +18,6 @@
 #include <cstring>
 
 namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 class CountingCanvas : public TCanvas {
 public:

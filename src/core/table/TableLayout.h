@@ -26,6 +26,10 @@ inline constexpr TableRange DefaultRange{45, 75, 2.5L, 7.5L};
 // columns or rows.
 inline constexpr int MaxTableCount = 1000;
 
+// Pages with this many cells take a noticeable time to draw (about 50 ms on
+// screen, far more on paper): the program shows that it is working.
+inline constexpr std::int64_t LongDrawingCells = 100000;
+
 struct TablePageLayout {
     int PageWidth = 0;  // device pixels
     int PageHeight = 0; // device pixels
