@@ -106,14 +106,12 @@ QString argument(char **argv, int index)
 
 int runHu(const QString &weight, const QString &height)
 {
-    LoadDecimalChar();
     write(stdout, ResultCaption(weight, height) + u'\n');
     return 0;
 }
 
 int runBatch(const QString &path)
 {
-    LoadDecimalChar();
     QFile input;
     const bool standardInput = path.isEmpty() || path == QStringLiteral("-");
     const bool opened = standardInput ? input.open(stdin, QIODevice::ReadOnly)
@@ -319,7 +317,6 @@ int parseTable(int argc, char **argv, int first)
 {
     if (argc - first < 4)
         throw WrongUsage{QStringLiteral("--table braucht vier Zahlen: GEWICHT_VON GEWICHT_BIS HÖHE_VON HÖHE_BIS")};
-    LoadDecimalChar();
     TableRequest request;
     request.range = TableRange{ReadField(argument(argv, first)), ReadField(argument(argv, first + 1)),
                                ReadField(argument(argv, first + 2)), ReadField(argument(argv, first + 3))};
@@ -403,6 +400,7 @@ std::optional<int> RunCommandLine(int argc, char **argv)
         if (type == QtCriticalMsg || type == QtFatalMsg)
             write(stderr, message + u'\n');
     });
+    LoadDecimalChar(); // numbers are read and written as in the windows
     try {
         if (first != 1)
             throw WrongUsage{QStringLiteral("Unbekannte Angabe: %1").arg(argument(argv, 1))};
