@@ -11,8 +11,19 @@
 
 #include "Extended.h"
 
+#include <limits>
+
+// The HU of an egg that has none: minus infinity, the limit of the formula.
+inline constexpr Extended MissingHaughUnit = -std::numeric_limits<Extended>::infinity();
+
+// Whether hu is a value, rather than MissingHaughUnit.
+constexpr bool HasHaughUnit(Extended hu) noexcept
+{
+    return hu > MissingHaughUnit;
+}
+
 // HU = 100 * log10(h - 1.7 * w^0.37 + 7.6), each step rounded in Extended.
 // Returns exactly 0 outside 1 < Weight < 120 and 0 < AlbumenHeight < 20.
-// Throws EHaughError: "Ungültige Gleitkommaoperation" when the logarithm's
-// argument is negative, "Gleitkommadivision durch Null" when it is zero.
-Extended CalcHaughUnit(Extended Weight, Extended AlbumenHeight);
+// Returns MissingHaughUnit where the logarithm's argument is not positive.
+// Never throws.
+Extended CalcHaughUnit(Extended Weight, Extended AlbumenHeight) noexcept;

@@ -43,7 +43,6 @@ void TablePrinter::printPage(QPrinter &printer, TPainterCanvas &canvas, const Ta
     const int pageHeight = printer.height();
     const int pageWidth = printer.width();
     const TablePageLayout layout = LayOutTablePage(pageWidth, pageHeight, range);
-    CheckTableCells(layout, range);
 
     QPainter painter;
     if (!painter.begin(&printer))

@@ -70,11 +70,9 @@ private slots:
     void countsFollowTheRange();
     void refusesBeforeDrawing_data();
     void refusesBeforeDrawing();
-    void failingCellLeavesEarlierColumns();
+    void cellsWithoutHuStayEmpty();
     void layoutOfRangeOnPage_data();
     void layoutOfRangeOnPage();
-    void checkBeforePrintingMeetsDrawingsFailure_data();
-    void checkBeforePrintingMeetsDrawingsFailure();
 };
 
 void TestDrawTable::drawsDefaultPageOnScreenSize()
@@ -307,22 +305,20 @@ void TestDrawTable::refusesBeforeDrawing()
     QVERIFY(canvas.lines.isEmpty());
 }
 
-void TestDrawTable::failingCellLeavesEarlierColumns()
+void TestDrawTable::cellsWithoutHuStayEmpty()
 {
+    // 45 to 75 g at 0.5 to 2 mm: from 69 g at 0.5 mm on, heavy eggs with
+    // low albumen have no HU.
     RecordingCanvas canvas;
-    try {
-        DrawTablePage(canvas, 1920, 1035, TableRange{45, 75, 0.5L, 2.0L}, ScreenColours, kLook);
-        QFAIL("69 g at 0.5 mm was computed");
-    } catch (const EHaughError &failure) {
-        QCOMPARE(failure.message(), QStringLiteral("Ungültige Gleitkommaoperation"));
-    }
-    // 45 g to 68 g complete, 16 rows each; nothing of 69 g, no grid.
+    DrawTablePage(canvas, 1920, 1035, TableRange{45, 75, 0.5L, 2.0L}, ScreenColours, kLook);
     const QStringList drawnCells = cells(canvas.lines);
-    QCOMPARE(drawnCells.size(), 24 * 16);
-    QVERIFY2(drawnCells[23 * 16].endsWith(QStringLiteral("\" -384,0\"")), qPrintable(drawnCells[23 * 16]));
-    QVERIFY(linesStartingWith(canvas.lines, QStringLiteral("Line")).isEmpty());
-    // The font colour left behind is that of the last cell drawn.
-    QCOMPARE(canvas.Font.Color, clRed);
+    QCOMPARE(drawnCells.size(), 31 * 16 - 15);
+    for (const QString &cell : drawnCells)
+        QVERIFY2(!cell.contains(u'E') && !cell.contains(QStringLiteral("inf")), qPrintable(cell));
+    // The whole page is drawn: every header, then the grid.
+    QCOMPARE(linesStartingWith(canvas.lines, QStringLiteral("TextOut")).size(), 6 + 31 + 16 + drawnCells.size());
+    QCOMPARE(linesStartingWith(canvas.lines, QStringLiteral("Line")).size(), 32 + 17);
+    QCOMPARE(canvas.lines.last().left(4), QStringLiteral("Line"));
 }
 
 void TestDrawTable::layoutOfRangeOnPage_data()
@@ -359,43 +355,6 @@ void TestDrawTable::layoutOfRangeOnPage()
              layout);
     QCOMPARE(laidOut.PageWidth, page.width());
     QCOMPARE(laidOut.PageHeight, page.height());
-}
-
-void TestDrawTable::checkBeforePrintingMeetsDrawingsFailure_data()
-{
-    QTest::addColumn<TableRange>("range");
-    QTest::addColumn<QString>("message"); // empty: the page draws
-
-    const QString invalid = QStringLiteral("Ungültige Gleitkommaoperation");
-    QTest::newRow("default range") << DefaultRange << "";
-    QTest::newRow("heavy eggs, low albumen") << TableRange{45, 75, 0.5L, 2.0L} << invalid;
-    QTest::newRow("heights from below 0, failing above") << TableRange{60, 119, -0.5L, 1.0L} << invalid;
-    QTest::newRow("heights from below 0, none failing") << TableRange{30, 55, -0.5L, 1.0L} << "";
-    QTest::newRow("heights of 20 mm and more") << TableRange{80, 119, 20, 25} << "";
-    QTest::newRow("reversed heights") << TableRange{80, 119, 2, 0.5L} << "";
-    QTest::newRow("weights from 120 g") << TableRange{120, 130, 0.5L, 1} << "";
-}
-
-void TestDrawTable::checkBeforePrintingMeetsDrawingsFailure()
-{
-    QFETCH(TableRange, range);
-    QFETCH(QString, message);
-
-    QString drawn;
-    try {
-        RecordingCanvas canvas;
-        DrawTablePage(canvas, 13699, 9583, range, PrintColours, kLook);
-    } catch (const EHaughError &failure) {
-        drawn = failure.message();
-    }
-    QString checked;
-    try {
-        CheckTableCells(LayOutTablePage(13699, 9583, range), range);
-    } catch (const EHaughError &failure) {
-        checked = failure.message();
-    }
-    QCOMPARE(drawn, message);
-    QCOMPARE(checked, drawn);
 }
 
 QTEST_APPLESS_MAIN(TestDrawTable)

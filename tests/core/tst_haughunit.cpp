@@ -12,8 +12,8 @@ class TestHaughUnit : public QObject {
 private slots:
     void workedValues_data();
     void workedValues();
-    void failures_data();
-    void failures();
+    void noHaughUnitWhereTheLogarithmHasNone_data();
+    void noHaughUnitWhereTheLogarithmHasNone();
 };
 
 void TestHaughUnit::workedValues_data()
@@ -64,38 +64,33 @@ void TestHaughUnit::workedValues()
         QVERIFY2(std::fabs(hu - expected) < 5e-7L, qPrintable(QString::number(double(hu), 'f', 9)));
 }
 
-void TestHaughUnit::failures_data()
+void TestHaughUnit::noHaughUnitWhereTheLogarithmHasNone_data()
 {
     QTest::addColumn<long double>("weight");
     QTest::addColumn<long double>("height");
-    QTest::addColumn<QString>("message");
 
-    const QString invalid = QStringLiteral("Ungültige Gleitkommaoperation");
-    QTest::newRow("80 g, 1 mm") << 80.0L << 1.0L << invalid;
-    QTest::newRow("90 g, 1 mm") << 90.0L << 1.0L << invalid;
-    QTest::newRow("119 g, 2 mm") << 119.0L << 2.0L << invalid;
-    QTest::newRow("60 g, 0.001 mm") << 60.0L << 0.001L << invalid;
+    QTest::newRow("80 g, 1 mm") << 80.0L << 1.0L;
+    QTest::newRow("85 g, 1 mm (typing 10 mm)") << 85.0L << 1.0L;
+    QTest::newRow("90 g, 1 mm") << 90.0L << 1.0L;
+    QTest::newRow("119 g, 2 mm") << 119.0L << 2.0L;
+    QTest::newRow("60 g, 0.001 mm") << 60.0L << 0.001L;
 
     // An albumen height that makes the argument exactly 0 in Extended.
     const long double weight = 100;
     const long double height = 1.7L * std::exp(0.37L * std::log(weight)) - 7.6L;
     QVERIFY((height - 1.7L * std::exp(0.37L * std::log(weight))) + 7.6L == 0);
-    QTest::newRow("argument exactly 0")
-        << weight << height << QStringLiteral("Gleitkommadivision durch Null");
+    QTest::newRow("argument exactly 0") << weight << height;
 }
 
-void TestHaughUnit::failures()
+void TestHaughUnit::noHaughUnitWhereTheLogarithmHasNone()
 {
     QFETCH(long double, weight);
     QFETCH(long double, height);
-    QFETCH(QString, message);
 
-    try {
-        const long double hu = CalcHaughUnit(weight, height);
-        QFAIL(qPrintable(QStringLiteral("no failure, HU = %1").arg(double(hu))));
-    } catch (const EHaughError &failure) {
-        QCOMPARE(failure.message(), message);
-    }
+    const long double hu = CalcHaughUnit(weight, height);
+    QCOMPARE(hu, MissingHaughUnit);
+    QVERIFY(!HasHaughUnit(hu));
+    QVERIFY(hu < 10); // below the calculator's "ungültig" threshold
 }
 
 QTEST_APPLESS_MAIN(TestHaughUnit)

@@ -53,8 +53,8 @@ void TestRules::captionForTypedTexts_data()
     QTest::newRow("empty weight") << "" << "7,5" << "ungültig" << "";
     QTest::newRow("letter dropped, point accepted") << "6a5" << "7.5" << "HU = 85,30" << "";
     QTest::newRow("minus dropped") << "-65" << "7,5" << "HU = 85,30" << "";
-    QTest::newRow("80 g, 1 mm fails") << "80" << "1" << "" << "Ungültige Gleitkommaoperation.";
-    QTest::newRow("90 g, 1,2 mm fails") << "90" << "1,2" << "" << "Ungültige Gleitkommaoperation.";
+    QTest::newRow("80 g, 1 mm: no HU") << "80" << "1" << "ungültig" << "";
+    QTest::newRow("90 g, 1,2 mm: no HU") << "90" << "1,2" << "ungültig" << "";
 }
 
 void TestRules::captionForTypedTexts()

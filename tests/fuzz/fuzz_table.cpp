@@ -1,7 +1,6 @@
 // Any range and page size: drawing the page fails only with the documented
-// messages, never draws more than 1000 columns and 1000 rows allow, and the
-// check made before printing fails exactly when drawing the cells fails,
-// with the same message.
+// messages of the layout, before anything is drawn, and never draws more
+// than 1000 columns and 1000 rows allow.
 
 #include "FuzzCheck.h"
 #include "HaughError.h"
@@ -68,26 +67,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (columns <= MaxTableCount + 1 && rows <= MaxTableCount + 1 && columns * rows > 50000)
         return 0;
 
-    QString checked; // what the check before printing raises, if anything
-    try {
-        CheckTableCells(LayOutTablePage(width, height, range), range);
-    } catch (const EHaughError &failure) {
-        checked = failure.message();
-    }
-
     CountingCanvas canvas;
     try {
         DrawTablePage(canvas, width, height, range, ScreenColours, TablePageLook{});
-        check(checked.isEmpty());
     } catch (const EHaughError &failure) {
-        check(checked == failure.message());
+        // Only the layout refuses a range, before anything is drawn; a cell
+        // without an HU stays empty.
         const QString &m = failure.message();
         check(m == QStringLiteral("Division durch Null") || m == QStringLiteral("Tabellenbereich zu groß") ||
-              m == QStringLiteral("Ungültige Gleitkommaoperation") ||
-              m == QStringLiteral("Gleitkommadivision durch Null"));
-        if (m != QStringLiteral("Ungültige Gleitkommaoperation") &&
-            m != QStringLiteral("Gleitkommadivision durch Null"))
-            check(canvas.texts == 0 && canvas.lines == 0 && canvas.others == 0);
+              m == QStringLiteral("Ungültige Gleitkommaoperation"));
+        check(canvas.texts == 0 && canvas.lines == 0 && canvas.others == 0);
     }
     constexpr std::int64_t most = MaxTableCount + 1;
     check(canvas.texts <= 6 + 2 * most + most * most);

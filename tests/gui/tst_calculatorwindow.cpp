@@ -27,6 +27,7 @@ private slots:
     void clickIntoFieldPlacesCursor();
     void buttonClickRunsFieldExitFirst();
     void leavingFailingFieldsShowsOneBoxPerEvaluation();
+    void typingThroughEggsWithoutHuLosesNoKeystroke();
     void sameTextRaisesNoChange();
     void overlongDigitsShowOverflow();
     void exitButtonAndCloseBoxEndEventLoop_data();
@@ -89,7 +90,7 @@ void TestCalculatorWindow::showsCaptionForTypedTexts_data()
     QTest::newRow("design values") << "65,0" << "7,5" << "HU = 85,30" << "";
     QTest::newRow("HU just below 10") << "75" << "2,05" << "ungültig" << "";
     QTest::newRow("letter dropped, point accepted") << "6a5" << "7.5" << "HU = 85,30" << "";
-    QTest::newRow("80 g, 1 mm fails") << "80" << "1" << "" << "Ungültige Gleitkommaoperation.";
+    QTest::newRow("80 g, 1 mm: no HU") << "80" << "1" << "ungültig" << "";
 }
 
 void TestCalculatorWindow::showsCaptionForTypedTexts()
@@ -192,19 +193,35 @@ void TestCalculatorWindow::buttonClickRunsFieldExitFirst()
 void TestCalculatorWindow::leavingFailingFieldsShowsOneBoxPerEvaluation()
 {
     setQuietly(edit("Edit1"), QStringLiteral("80"));
-    setQuietly(edit("Edit2"), QStringLiteral("1"));
+    setQuietly(edit("Edit2"), QString(4933, u'9'));
     label("Label1")->setText(QStringLiteral("vorher"));
 
     ModalBoxes boxes;
     QTest::keyClick(edit("Edit1"), Qt::Key_Tab);
 
-    // Rewriting Edit1, rewriting Edit2 and the final evaluation each fail.
-    QCOMPARE(boxes.seen().size(), size_t(3));
+    // Rewriting Edit1 raises its change event, whose evaluation fails on
+    // Edit2; then rewriting Edit2 fails and ends the exit event.
+    QCOMPARE(boxes.seen().size(), size_t(2));
     for (const SeenBox &box : boxes.seen())
-        QCOMPARE(box.text, QStringLiteral("Ungültige Gleitkommaoperation."));
+        QCOMPARE(box.text, QStringLiteral("Gleitkommaüberlauf."));
     QCOMPARE(edit("Edit1")->text(), QStringLiteral("80,00"));
-    QCOMPARE(edit("Edit2")->text(), QStringLiteral("1,00"));
+    QCOMPARE(edit("Edit2")->text(), QString(4933, u'9'));
     QCOMPARE(label("Label1")->text(), QStringLiteral("vorher"));
+}
+
+void TestCalculatorWindow::typingThroughEggsWithoutHuLosesNoKeystroke()
+{
+    edit("Edit2")->setFocus(); // leaving Edit1 first rewrites both fields
+    setQuietly(edit("Edit1"), QStringLiteral("85"));
+    setQuietly(edit("Edit2"), QString());
+
+    ModalBoxes boxes;
+    QTest::keyClick(edit("Edit2"), Qt::Key_1);
+    QCOMPARE(label("Label1")->text(), QStringLiteral("ungültig")); // 85 g, 1 mm has no HU
+    QTest::keyClick(edit("Edit2"), Qt::Key_0);
+    QVERIFY(boxes.seen().empty());
+    QCOMPARE(edit("Edit2")->text(), QStringLiteral("10"));
+    QCOMPARE(label("Label1")->text(), QStringLiteral("HU = 94,50"));
 }
 
 void TestCalculatorWindow::sameTextRaisesNoChange()

@@ -46,6 +46,7 @@ private slots:
     void exitHidesAndTabelleBringsBackAsLeft();
     void rangeFieldsAreReadAndRewritten_data();
     void rangeFieldsAreReadAndRewritten();
+    void eggsWithoutHuLeaveEmptyCells();
     void failingRangeKeepsShownPage_data();
     void failingRangeKeepsShownPage();
     void overflowingFieldIsReportedOncePerText();
@@ -204,6 +205,19 @@ void TestTableWindow::rangeFieldsAreReadAndRewritten()
         QCOMPARE(m_windows->form2->shownRange().WeightFrom, shownWeightFrom);
 }
 
+void TestTableWindow::eggsWithoutHuLeaveEmptyCells()
+{
+    // The calculator's whole range: heavy eggs with low albumen have no HU.
+    openTable();
+    enterRange("30", "99", "1", "12");
+    ModalBoxes boxes;
+    QTest::mouseClick(button("bt_aktualisieren"), Qt::LeftButton);
+    QVERIFY(boxes.seen().empty());
+    const TableRange entered{30, 99, 1, 12};
+    QVERIFY(m_windows->form2->shownRange() == entered);
+    QCOMPARE(m_windows->form2->page(), expected({DefaultRange, entered}, ScreenColours));
+}
+
 void TestTableWindow::failingRangeKeepsShownPage_data()
 {
     QTest::addColumn<QStringList>("range");
@@ -211,8 +225,6 @@ void TestTableWindow::failingRangeKeepsShownPage_data()
     QTest::newRow("equal weights") << QStringList{"60", "60", "2,5", "7,5"} << "Division durch Null.";
     QTest::newRow("too many rows") << QStringList{"45", "75", "0", "101"}
                                       << "Tabellenbereich zu groß.";
-    QTest::newRow("failing cell") << QStringList{"45", "75", "0,5", "2"}
-                                  << "Ungültige Gleitkommaoperation.";
 }
 
 void TestTableWindow::failingRangeKeepsShownPage()

@@ -62,6 +62,8 @@ void PaintTablePage(TCanvas &Canvas, const TablePageLayout &Layout, const TableR
     for (int j = 0; j <= ColCount; ++j) {
         for (int i = 0; i <= RowCount; ++i) {
             const Extended hu = CalcHaughUnit(WeightAt(Range, j), HeightAt(Range, i));
+            if (!HasHaughUnit(hu))
+                continue; // an empty cell: no text, no box
             Canvas.Brush.Color = Colours.Back;
             Canvas.Font.Color = Colours.Low;
             if (hu >= 65) {

@@ -30,8 +30,8 @@ struct TablePageLook {
     QImage Logo;
 };
 
-// Paints the whole page of a layout. Throws EHaughError at the failing
-// cell, leaving what was drawn, for a cell whose HU cannot be computed.
+// Paints the whole page of a layout. A cell of an egg without an HU stays
+// empty. Never fails: every failure of a range is the layout's.
 void PaintTablePage(TCanvas &Canvas, const TablePageLayout &Layout, const TableRange &Range,
                     const TableColours &Colours, const TablePageLook &Look);
 

@@ -1,7 +1,6 @@
 #include "table/TableLayout.h"
 
 #include "HaughError.h"
-#include "HaughUnit.h"
 
 #include <limits>
 
@@ -86,21 +85,4 @@ TablePageLayout LayOutTablePage(int PageWidth, int PageHeight, const TableRange 
     if (2 * std::int64_t(layout.RowHeight) > layout.ColWidth)
         layout.FontHeight = layout.ColWidth / 2;
     return layout;
-}
-
-void CheckTableCells(const TablePageLayout &layout, const TableRange &range)
-{
-    // Heights grow with the row and weights with the column, and the HU's
-    // logarithm argument falls with the weight and rises with the height.
-    // Outside 0 < h < 20 no HU is computed. So a column has a failing cell
-    // exactly when its first row of a height above 0 fails, and the cells
-    // are drawn column by column: checking that row, column by column,
-    // meets the failure drawing would meet first.
-    int first = 0;
-    while (first <= layout.RowCount && !(HeightAt(range, first) > 0))
-        ++first;
-    if (first > layout.RowCount)
-        return;
-    for (int j = 0; j <= layout.ColCount; ++j)
-        CalcHaughUnit(WeightAt(range, j), HeightAt(range, first));
 }

@@ -57,8 +57,3 @@ Extended HeightAt(const TableRange &range, int i);
 // below what 32 bits hold) and "Ungültige Gleitkommaoperation" (a difference
 // beyond 64 bits).
 TablePageLayout LayOutTablePage(int PageWidth, int PageHeight, const TableRange &Range);
-
-// Throws what computing the page's cells would throw, at the cell drawing
-// would meet first, without computing them all: a page is begun on paper
-// only when it can be drawn whole.
-void CheckTableCells(const TablePageLayout &layout, const TableRange &range);
