@@ -15,12 +15,40 @@
 #include "Unit1.h"
 #include "Unit2.h"
 
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+// While the windows' platform starts, a display that is named but does not
+// answer ends the program with one line of ours instead of Qt's abort, and
+// Qt's own notes about it stay out.
+void tell(const QString &text)
+{
+    const QByteArray line = (text + u'\n').toUtf8();
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.constData(), size_t(line.size()));
+}
+
+void startupMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtFatalMsg) {
+        tell(NoDisplayText());
+        std::_Exit(1);
+    }
+    if (!QByteArrayView(context.category ? context.category : "").startsWith("qt.qpa"))
+        tell(qFormatLogMessage(type, context, message));
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     if (const std::optional<int> done = RunCommandLine(argc, argv))
         return *done;
 
+    const QtMessageHandler previous = qInstallMessageHandler(startupMessage);
     HaughApplication application(argc, argv);
+    qInstallMessageHandler(previous);
 
     TForm1 form1;
     Form1 = &form1;

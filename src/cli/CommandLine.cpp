@@ -8,7 +8,9 @@
 #include "batch/EggLines.h"
 #include "canvas/TPainterCanvas.h"
 #include "numbers/DecimalText.h"
+#include "output/Output.h"
 #include "table/DrawTable.h"
+#include "table/TableTexts.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -17,11 +19,13 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
-#include <QSaveFile>
+#include <QScopeGuard>
 #include <QStringList>
 #include <QTemporaryFile>
 
-#include <cstdio>
+#include <cerrno>
+#include <clocale>
+#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -37,10 +41,17 @@ const QStringList kOwnOptions{"--hu",  "--batch", "--table", "--help",  "-h",   
 
 constexpr QSize kDefaultPngSize(1920, 1035);
 
-void write(std::FILE *stream, const QString &text)
+// Messages and progress: best effort, since standard error is the one
+// channel that could report its own failure.
+void tell(const QString &text)
 {
     const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, bytes.constData(), size_t(bytes.size()));
+}
+
+void writeOut(const QString &text)
+{
+    WriteAll(STDOUT_FILENO, text.toUtf8(), StandardOutputName());
 }
 
 QString usageText()
@@ -71,7 +82,7 @@ public:
     ~Progress()
     {
         if (m_shown)
-            std::fputc('\n', stderr);
+            tell(QStringLiteral("\n"));
     }
     Progress(const Progress &) = delete;
     Progress &operator=(const Progress &) = delete;
@@ -82,7 +93,7 @@ public:
         if (!m_terminal || m_clock.elapsed() < m_next)
             return;
         m_next = m_clock.elapsed() + 1000;
-        write(stderr, u'\r' + text());
+        tell(u'\r' + text());
         m_shown = true;
     }
 
@@ -95,7 +106,7 @@ private:
 
 int failed(const QString &message)
 {
-    write(stderr, ErrorBoxText(message) + u'\n');
+    tell(ErrorBoxText(message) + u'\n');
     return 1;
 }
 
@@ -106,18 +117,21 @@ QString argument(char **argv, int index)
 
 int runHu(const QString &weight, const QString &height)
 {
-    write(stdout, ResultCaption(weight, height) + u'\n');
+    writeOut(ResultCaption(weight, height) + u'\n');
     return 0;
 }
 
 int runBatch(const QString &path)
 {
-    QFile input;
     const bool standardInput = path.isEmpty() || path == QStringLiteral("-");
-    const bool opened = standardInput ? input.open(stdin, QIODevice::ReadOnly)
-                                      : (input.setFileName(path), input.open(QIODevice::ReadOnly));
-    if (!opened)
-        throw EHaughError::cannotRead(path);
+    const QString inputName = standardInput ? QStringLiteral("Standardeingabe") : path;
+    const int input = standardInput ? STDIN_FILENO : ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (input < 0)
+        throw EHaughError::cannotRead(inputName, SystemReason(errno));
+    const auto closeInput = qScopeGuard([&] {
+        if (!standardInput)
+            ::close(input);
+    });
 
     EggLines lines;
     Progress progress;
@@ -129,20 +143,22 @@ int runBatch(const QString &path)
         out.append('\n');
         if (!broken.isEmpty()) {
             anyBroken = true;
-            write(stderr, broken + u'\n');
+            tell(broken + u'\n');
         }
     };
     const auto flush = [&out] {
-        std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
+        WriteAll(STDOUT_FILENO, out, StandardOutputName());
         out.clear();
     };
 
     QByteArray chunk(1 << 16, Qt::Uninitialized);
     out.reserve(4 * chunk.size());
     for (;;) {
-        const qint64 read = input.read(chunk.data(), chunk.size());
+        const ssize_t read = ::read(input, chunk.data(), size_t(chunk.size()));
+        if (read < 0 && errno == EINTR)
+            continue;
         if (read < 0)
-            throw EHaughError::cannotRead(path);
+            throw EHaughError::cannotRead(inputName, SystemReason(errno));
         if (read == 0)
             break;
         QByteArrayView rest(chunk.constData(), read);
@@ -163,7 +179,6 @@ int runBatch(const QString &path)
     if (!pending.isEmpty())
         answer(pending);
     flush();
-    std::fflush(stdout);
     return anyBroken ? 1 : 0;
 }
 
@@ -200,25 +215,11 @@ QSize sizeNamed(const QString &text)
     return size;
 }
 
-// Hands the finished output to its target: a file only once it is whole,
-// or standard output for "-".
-void deliver(const QByteArray &bytes, const QString &target)
-{
-    if (target == QStringLiteral("-")) {
-        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-        std::fflush(stdout);
-        return;
-    }
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw EHaughError::cannotWrite(target);
-}
-
 QByteArray pdfPage(const TableRequest &request, const TablePageLook &look)
 {
     QTemporaryFile file;
     if (!file.open())
-        throw EHaughError::cannotWrite(file.fileTemplate());
+        throw EHaughError::cannotWrite(file.fileTemplate(), file.errorString());
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(file.fileName());
@@ -226,7 +227,10 @@ QByteArray pdfPage(const TableRequest &request, const TablePageLook &look)
     printer.setPageOrientation(QPageLayout::Landscape);
     TPainterCanvas canvas;
     TablePrinter::printPage(printer, canvas, request.range, look);
-    return file.readAll();
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw EHaughError::cannotRead(file.fileName(), file.errorString());
+    return bytes;
 }
 
 QByteArray pngPage(const TableRequest &request, const TablePageLook &look)
@@ -243,51 +247,15 @@ QByteArray pngPage(const TableRequest &request, const TablePageLook &look)
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    if (!image.save(&buffer, "PNG"))
+        throw EHaughError::cannotWrite(request.target, QStringLiteral("PNG-Bild kann nicht erzeugt werden"));
     return bytes;
 }
 
-// The texts the page drawing writes, in its order.
-class TextCanvas : public TCanvas {
-public:
-    std::vector<QString> texts;
-
-protected:
-    int drawText(int, int, const QString &text) override
-    {
-        texts.push_back(text);
-        return 0;
-    }
-    void drawRectangle(int, int, int, int) override {}
-    void drawLine(QPoint, QPoint) override {}
-    void drawStretched(const QRect &, const QImage &) override {}
-};
-
 QByteArray csvPage(const TableRequest &request)
 {
-    const TablePageLayout layout =
-        LayOutTablePage(kDefaultPngSize.width(), kDefaultPngSize.height(), request.range);
-    TextCanvas canvas;
-    PaintTablePage(canvas, layout, request.range, ScreenColours, TablePageLook{});
-
-    // The title and the letterhead, then the column headers, the row headers
-    // and the cells column by column.
-    const qsizetype columns = std::max(0, layout.ColCount + 1);
-    const qsizetype rows = std::max(0, layout.RowCount + 1);
-    const QString *columnHeader = canvas.texts.data() + 6;
-    const QString *rowHeader = columnHeader + columns;
-    const QString *cell = rowHeader + rows;
-    QString csv;
-    for (qsizetype j = 0; j < columns; ++j)
-        csv += u';' + columnHeader[j];
-    csv += u'\n';
-    for (qsizetype i = 0; i < rows; ++i) {
-        csv += rowHeader[i];
-        for (qsizetype j = 0; j < columns; ++j)
-            csv += u';' + cell[j * rows + i].mid(1); // without the leading blank
-        csv += u'\n';
-    }
-    return csv.toUtf8();
+    return TableCsv(LayOutTablePage(kDefaultPngSize.width(), kDefaultPngSize.height(), request.range),
+                    request.range);
 }
 
 int runTable(const TableRequest &request, char **argv)
@@ -296,10 +264,10 @@ int runTable(const TableRequest &request, char **argv)
     const TablePageLayout layout =
         LayOutTablePage(kDefaultPngSize.width(), kDefaultPngSize.height(), request.range);
     if (layout.CellCount() >= LongDrawingCells && isatty(STDERR_FILENO) == 1)
-        write(stderr, QStringLiteral("Die Seite mit %1 Zellen wird gezeichnet …\n").arg(layout.CellCount()));
+        tell(QStringLiteral("Die Seite mit %1 Zellen wird gezeichnet …\n").arg(layout.CellCount()));
 
     if (request.kind == TableRequest::Kind::Csv) {
-        deliver(csvPage(request), request.target);
+        SaveOutput(csvPage(request), request.target);
         return 0;
     }
     // No display is needed: the page is drawn offscreen, in the fonts and
@@ -308,7 +276,7 @@ int runTable(const TableRequest &request, char **argv)
     int appArgc = 1;
     HaughApplication application(appArgc, argv);
     const TablePageLook look = TForm2::designPageLook();
-    deliver(request.kind == TableRequest::Kind::Pdf ? pdfPage(request, look) : pngPage(request, look),
+    SaveOutput(request.kind == TableRequest::Kind::Pdf ? pdfPage(request, look) : pngPage(request, look),
             request.target);
     return 0;
 }
@@ -361,11 +329,11 @@ int dispatch(int argc, char **argv, int first)
     const QString command = argument(argv, first);
     const int rest = argc - first - 1;
     if (command == QStringLiteral("--help") || command == QStringLiteral("-h")) {
-        write(stdout, usageText());
+        writeOut(usageText());
         return 0;
     }
     if (command == QStringLiteral("--version")) {
-        write(stdout, QStringLiteral("Haugh %1\n").arg(QStringLiteral(HAUGH_VERSION)));
+        writeOut(QStringLiteral("Haugh %1\n").arg(QStringLiteral(HAUGH_VERSION)));
         return 0;
     }
     if (command == QStringLiteral("--hu")) {
@@ -383,22 +351,90 @@ int dispatch(int argc, char **argv, int first)
     throw WrongUsage{QStringLiteral("Unbekannte Angabe: %1").arg(command)};
 }
 
+// The options Qt documents for its applications, which the windows accept
+// besides the start-up requests; written with one dash or two.
+const QStringList kWindowFlags{"iconic",  "maximized", "reverse", "widgetcount",
+                               "nograb",  "dograb",    "sync",    "cmap"};
+const QStringList kWindowOptionsWithValue{"platform", "platformpluginpath", "platformtheme", "plugin",
+                                          "qwindowgeometry", "qwindowicon", "qwindowtitle", "session",
+                                          "style", "stylesheet", "display", "geometry", "name", "title",
+                                          "visual", "ncols", "im", "qmljsdebugger"};
+
+// The first argument that is not for the windows, or nothing.
+QString firstArgumentNotForWindows(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QString given = argument(argv, i);
+        QString name = given.startsWith(QStringLiteral("--")) ? given.sliced(2)
+                       : given.startsWith(u'-')              ? given.sliced(1)
+                                                             : QString();
+        if (kWindowFlags.contains(name))
+            continue;
+        const qsizetype equals = name.indexOf(u'=');
+        if (equals > 0 && kWindowOptionsWithValue.contains(name.first(equals)))
+            continue;
+        if (kWindowOptionsWithValue.contains(name) && i + 1 < argc) {
+            ++i;
+            continue;
+        }
+        return given;
+    }
+    return {};
+}
+
+// Whether a display is named at all, or a platform chosen. One that is
+// named but does not answer is met as the windows start (main.cpp).
+bool displayNamed(int argc, char **argv)
+{
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        if (!qEnvironmentVariableIsEmpty(name))
+            return true;
+    }
+    for (int i = 1; i < argc; ++i) {
+        const QString given = argument(argv, i);
+        if (given == QStringLiteral("-platform") || given == QStringLiteral("--platform") ||
+            given.startsWith(QStringLiteral("-platform=")) || given.startsWith(QStringLiteral("--platform=")))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+QString NoDisplayText()
+{
+    return QStringLiteral("Die Fenster brauchen eine Anzeige (DISPLAY oder WAYLAND_DISPLAY); "
+                          "was ohne Anzeige geht, zeigt Haugh --help.");
+}
 
 std::optional<int> RunCommandLine(int argc, char **argv)
 {
+    // The system's reasons for failures come in the user's language; the
+    // numeric category stays "C", so that no C function writes a comma.
+    std::setlocale(LC_CTYPE, "");
+    std::setlocale(LC_MESSAGES, "");
+
     int first = 0;
     for (int i = 1; i < argc && first == 0; ++i) {
         if (kOwnOptions.contains(argument(argv, i)))
             first = i;
     }
-    if (first == 0)
+    if (first == 0) {
+        if (const QString wrong = firstArgumentNotForWindows(argc, argv); !wrong.isEmpty()) {
+            tell(QStringLiteral("Unbekannte Angabe: %1\n\n").arg(wrong) + usageText());
+            return 2;
+        }
+        if (!displayNamed(argc, argv)) {
+            tell(NoDisplayText() + u'\n');
+            return 1;
+        }
         return std::nullopt;
+    }
     // Standard error carries the program's own messages; Qt's notes about
     // its environment (a missing runtime directory and the like) stay out.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
         if (type == QtCriticalMsg || type == QtFatalMsg)
-            write(stderr, message + u'\n');
+            tell(message + u'\n');
     });
     LoadDecimalChar(); // numbers are read and written as in the windows
     try {
@@ -406,7 +442,7 @@ std::optional<int> RunCommandLine(int argc, char **argv)
             throw WrongUsage{QStringLiteral("Unbekannte Angabe: %1").arg(argument(argv, 1))};
         return dispatch(argc, argv, first);
     } catch (const WrongUsage &usage) {
-        write(stderr, usage.problem + QStringLiteral("\n\n") + usageText());
+        tell(usage.problem + QStringLiteral("\n\n") + usageText());
         return 2;
     } catch (const EHaughError &failure) {
         return failed(failure.message());

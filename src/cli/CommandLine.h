@@ -8,7 +8,10 @@
 //   Haugh --table GV GB HV HB --pdf|--png|--csv DATEI   the table page
 //
 // Arguments that ask for none of this (none at all, the start-up request
-// -iconic or -maximized, Qt's own options) start the windows as usual.
+// -iconic or -maximized, Qt's own options) start the windows as usual;
+// anything else is a wrong use, with or without a display.
+
+#include <QString>
 
 #include <optional>
 
@@ -16,3 +19,6 @@
 // code: 0 done, 1 the work failed, 2 wrong usage. Returns nothing when the
 // arguments are for the windows.
 std::optional<int> RunCommandLine(int argc, char **argv);
+
+// The one line shown when the windows cannot open for want of a display.
+QString NoDisplayText();

@@ -57,20 +57,25 @@ EHaughError EHaughError::invalidPrinter()
     return EHaughError(QStringLiteral("Ausgewählter Drucker ist ungültig"));
 }
 
+EHaughError EHaughError::pageNotFinished()
+{
+    return EHaughError(QStringLiteral("Die Seite konnte nicht fertig gedruckt werden"));
+}
+
 EHaughError EHaughError::brokenLine(qint64 number)
 {
     // No ";" and no tab: the message stands in a line of fields itself.
     return EHaughError(QStringLiteral("Zeile %1: zwei Felder erwartet, Gewicht und Eiklarhöhe.").arg(number));
 }
 
-EHaughError EHaughError::cannotRead(const QString &path)
+EHaughError EHaughError::cannotRead(const QString &path, const QString &reason)
 {
-    return EHaughError(QStringLiteral("Datei kann nicht gelesen werden: %1").arg(path));
+    return EHaughError(QStringLiteral("Datei kann nicht gelesen werden: %1 (%2)").arg(path, reason));
 }
 
-EHaughError EHaughError::cannotWrite(const QString &path)
+EHaughError EHaughError::cannotWrite(const QString &path, const QString &reason)
 {
-    return EHaughError(QStringLiteral("Datei kann nicht geschrieben werden: %1").arg(path));
+    return EHaughError(QStringLiteral("Datei kann nicht geschrieben werden: %1 (%2)").arg(path, reason));
 }
 
 QString ErrorBoxText(const QString &message)

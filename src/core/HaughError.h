@@ -30,11 +30,13 @@ public:
     static EHaughError noDefaultPrinter();     // the system has no default printer
     static EHaughError printerCannotTurn();    // the printer offers no device settings
     static EHaughError invalidPrinter();       // the printer cannot be opened for drawing
+    static EHaughError pageNotFinished();      // the page could not be handed to the printer
 
     // The command line.
     static EHaughError brokenLine(qint64 number);      // a line of eggs without two fields
-    static EHaughError cannotRead(const QString &path);  // an input file
-    static EHaughError cannotWrite(const QString &path); // an output file
+    // An input or output file, with the system's reason.
+    static EHaughError cannotRead(const QString &path, const QString &reason);
+    static EHaughError cannotWrite(const QString &path, const QString &reason);
 
 private:
     QString m_message;

@@ -51,5 +51,6 @@ void TablePrinter::printPage(QPrinter &printer, TPainterCanvas &canvas, const Ta
         const TPainterCanvas::Binding binding(canvas, painter);
         PaintTablePage(canvas, layout, range, PrintColours, look);
     }
-    painter.end();
+    if (!painter.end() || printer.printerState() == QPrinter::Error)
+        throw EHaughError::pageNotFinished();
 }

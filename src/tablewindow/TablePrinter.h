@@ -33,7 +33,7 @@ public:
     void print(QWidget *parent, const std::function<TableRange()> &takeRange, const TablePageLook &look);
 
     // Prints one page of the range on a printer set up for it, through
-    // canvas. The page is laid out and its cells checked before the job
+    // canvas. The page is laid out and its range checked before the job
     // begins, since a printing system cannot take back a begun page.
     static void printPage(QPrinter &printer, TPainterCanvas &canvas, const TableRange &range,
                           const TablePageLook &look);

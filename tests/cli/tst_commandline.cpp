@@ -13,6 +13,10 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 struct Run {
@@ -21,39 +25,56 @@ struct Run {
     int exitCode = -1;
 };
 
-// Runs the program with the arguments in the given locale, with no display.
-Run run(const QStringList &arguments, const QString &locale = QStringLiteral("de_DE.UTF-8"),
-        const QString &inputFile = {})
+// How the program is run besides its arguments.
+struct Setting {
+    QString locale = QStringLiteral("de_DE.UTF-8");
+    QString inputFile;        // standard input, when given
+    QByteArray input;         // written to standard input, when no file is given
+    QString outputFile;       // standard output, when given
+    QString platform;         // a display platform, when given
+    bool unprivileged = false; // as a user without root's rights
+};
+
+// Runs the program with the arguments, with no display unless one is given.
+Run run(const QStringList &arguments, const Setting &setting = {})
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         environment.remove(QString::fromLatin1(name));
-    environment.insert(QStringLiteral("LC_ALL"), locale);
+    environment.insert(QStringLiteral("LC_ALL"), setting.locale);
+    if (!setting.platform.isEmpty())
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), setting.platform);
     QProcess process;
     process.setProcessEnvironment(environment);
-    if (!inputFile.isEmpty())
-        process.setStandardInputFile(inputFile);
-    process.start(QStringLiteral(HAUGH_PROGRAM), arguments);
+    if (!setting.inputFile.isEmpty())
+        process.setStandardInputFile(setting.inputFile);
+    if (!setting.outputFile.isEmpty())
+        process.setStandardOutputFile(setting.outputFile);
+    QString program = QStringLiteral(HAUGH_PROGRAM);
+    QStringList all = arguments;
+    if (setting.unprivileged && ::geteuid() == 0) {
+        // root writes into read-only folders: run as nobody instead.
+        all = QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", program} + arguments;
+        program = QStringLiteral("setpriv");
+    }
+    process.start(program, all);
+    if (setting.inputFile.isEmpty()) {
+        process.write(setting.input);
+        process.closeWriteChannel();
+    }
     process.waitForFinished(120000);
     return Run{process.readAllStandardOutput(), process.readAllStandardError(),
                process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1};
 }
 
-// The texts the page drawing writes, in its order.
-class TextCanvas : public TCanvas {
-public:
-    QStringList texts;
+Run run(const QStringList &arguments, const QString &locale)
+{
+    Setting setting;
+    setting.locale = locale;
+    return run(arguments, setting);
+}
 
-protected:
-    int drawText(int, int, const QString &text) override
-    {
-        texts << text;
-        return 0;
-    }
-    void drawRectangle(int, int, int, int) override {}
-    void drawLine(QPoint, QPoint) override {}
-    void drawStretched(const QRect &, const QImage &) override {}
-};
+const QByteArray kNoSpace = "(Auf dem Gerät ist kein Speicherplatz mehr verfügbar)";
 
 const QString kFixtures = QStringLiteral(HAUGH_FIXTURES);
 
@@ -66,10 +87,18 @@ private slots:
     void huAnswersAsTheResultLine();
     void wrongUsageExitsWithTwo_data();
     void wrongUsageExitsWithTwo();
+    void windowsWithoutDisplayExplainOnce_data();
+    void windowsWithoutDisplayExplainOnce();
+    void failedWritesFailWithTheReason_data();
+    void failedWritesFailWithTheReason();
+    void deviceTargetStaysDevice();
+    void largestSizeIsDrawn();
+    void batchAnswersLineByLine_data();
+    void batchAnswersLineByLine();
     void batchAnswersEveryLine_data();
     void batchAnswersEveryLine();
-    void csvHoldsTheTextsThePageDraws_data();
-    void csvHoldsTheTextsThePageDraws();
+    void csvHoldsTheNumbersOfThePage_data();
+    void csvHoldsTheNumbersOfThePage();
     void pngIsTheTableWindowsPage();
     void pdfIsThePrintedPage();
     void failureLeavesNoFile_data();
@@ -96,7 +125,8 @@ void TestCommandLine::huAnswersAsTheResultLine_data()
     QTest::newRow("height above 12") << "65" << "12,01" << de << "ungültig\n" << "" << 0;
     QTest::newRow("HU just below 10") << "75" << "2,05" << de << "ungültig\n" << "" << 0;
     QTest::newRow("HU just above 10") << "75" << "2,06" << de << "HU = 10,10\n" << "" << 0;
-    QTest::newRow("failing region") << "80" << "1" << de << "" << "Ungültige Gleitkommaoperation.\n" << 1;
+    QTest::newRow("80 g, 1 mm: no HU") << "80" << "1" << de << "ungültig\n" << "" << 0;
+    QTest::newRow("95 g, 1 mm: no HU") << "95" << "1" << de << "ungültig\n" << "" << 0;
     QTest::newRow("too many digits") << QString(5000, u'9') << "7,5" << de << ""
                                      << "Gleitkommaüberlauf.\n" << 1;
 }
@@ -129,20 +159,175 @@ void TestCommandLine::wrongUsageExitsWithTwo_data()
     QTest::newRow("bad size") << QStringList{"--table", "45", "75", "2,5", "7,5", "--png", "a.png",
                                              "--size", "1920"};
     QTest::newRow("an option of ours after another argument") << QStringList{"65", "--hu", "1", "2"};
+    QTest::newRow("misspelt option") << QStringList{"--bach", "x"};
+    QTest::newRow("option in the wrong case") << QStringList{"--HU", "62", "7"};
+    QTest::newRow("unknown option among Qt's") << QStringList{"-style", "fusion", "-iconic", "-foo"};
+    QTest::newRow("a Qt option without its value") << QStringList{"-platform"};
+    QTest::newRow("--paper with --png") << QStringList{"--table", "45", "75", "2,5", "7,5", "--png", "a.png",
+                                                       "--paper", "A4"};
+    QTest::newRow("--size with --pdf") << QStringList{"--table", "45", "75", "2,5", "7,5", "--pdf", "a.pdf",
+                                                      "--size", "800x600"};
+    QTest::newRow("an output without its file") << QStringList{"--table", "45", "75", "2,5", "7,5", "--csv"};
+    QTest::newRow("size 20001") << QStringList{"--table", "45", "75", "2,5", "7,5", "--png", "a.png",
+                                               "--size", "20001x10"};
 }
 
 void TestCommandLine::wrongUsageExitsWithTwo()
 {
     QFETCH(QStringList, arguments);
-    const Run answer = run(arguments);
-    QCOMPARE(answer.exitCode, 2);
-    QVERIFY(answer.out.isEmpty());
-    QVERIFY2(answer.err.contains("Aufruf:"), answer.err.constData());
+    // With no display, and with one: no window opens either way.
+    Setting withDisplay;
+    withDisplay.platform = QStringLiteral("offscreen");
+    for (const Setting &setting : {Setting{}, withDisplay}) {
+        const Run answer = run(arguments, setting);
+        QCOMPARE(answer.exitCode, 2);
+        QVERIFY(answer.out.isEmpty());
+        QVERIFY2(answer.err.contains("Aufruf:"), answer.err.constData());
+    }
 
     const Run help = run({QStringLiteral("--help")});
     QCOMPARE(help.exitCode, 0);
     QVERIFY(help.out.contains("Aufruf:"));
     QCOMPARE(run({QStringLiteral("--version")}).out, QByteArray("Haugh " HAUGH_VERSION "\n"));
+}
+
+void TestCommandLine::windowsWithoutDisplayExplainOnce_data()
+{
+    QTest::addColumn<QString>("display"); // empty: none named
+    QTest::newRow("no display named") << "";
+    QTest::newRow("a display that does not answer") << ":97";
+}
+
+void TestCommandLine::windowsWithoutDisplayExplainOnce()
+{
+    QFETCH(QString, display);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    if (!display.isEmpty())
+        environment.insert(QStringLiteral("DISPLAY"), display);
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(HAUGH_PROGRAM), QStringList{});
+    QVERIFY(process.waitForFinished(120000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QCOMPARE(err.count(u'\n'), 1);
+    QVERIFY2(err.contains(QStringLiteral("Anzeige")) && err.contains(QStringLiteral("Haugh --help")), qPrintable(err));
+}
+
+void TestCommandLine::failedWritesFailWithTheReason_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("target"); // how the message names it
+
+    const QStringList range{"--table", "45", "75", "2,5", "7,5"};
+    QTest::newRow("--hu") << QStringList{"--hu", "62", "7"} << QByteArray("Standardausgabe");
+    QTest::newRow("--batch") << QStringList{"--batch", "-"} << QByteArray("Standardausgabe");
+    QTest::newRow("--help") << QStringList{"--help"} << QByteArray("Standardausgabe");
+    QTest::newRow("--csv -") << range + QStringList{"--csv", "-"} << QByteArray("Standardausgabe");
+    QTest::newRow("--pdf -") << range + QStringList{"--pdf", "-"} << QByteArray("Standardausgabe");
+    QTest::newRow("--png -") << range + QStringList{"--png", "-"} << QByteArray("Standardausgabe");
+    QTest::newRow("--csv to a full device") << range + QStringList{"--csv", "/dev/full"} << QByteArray("/dev/full");
+}
+
+void TestCommandLine::failedWritesFailWithTheReason()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, target);
+
+    Setting full;
+    full.outputFile = QStringLiteral("/dev/full");
+    full.input = "62,75;7,5\n";
+    const Run answer = run(arguments, full);
+    QCOMPARE(answer.exitCode, 1);
+    QCOMPARE(answer.err, "Datei kann nicht geschrieben werden: " + target + " " + kNoSpace + "\n");
+
+    // A folder that cannot be written to, and one that is not there.
+    QTemporaryDir dir;
+    QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                  QFileDevice::ReadOther | QFileDevice::ExeOther));
+    Setting unprivileged;
+    unprivileged.unprivileged = true;
+    const QString inReadOnly = dir.filePath(QStringLiteral("seite.csv"));
+    const Run readOnly = run({"--table", "45", "75", "2,5", "7,5", "--csv", inReadOnly}, unprivileged);
+    QCOMPARE(readOnly.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(readOnly.err),
+             QStringLiteral("Datei kann nicht geschrieben werden: %1 (Keine Berechtigung)\n").arg(inReadOnly));
+    QVERIFY(QDir(dir.path()).isEmpty());
+    QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner));
+}
+
+void TestCommandLine::deviceTargetStaysDevice()
+{
+    const QStringList range{"--table", "45", "75", "2,5", "7,5", "--csv"};
+    const QByteArray page = run(range + QStringList{"-"}).out;
+    QVERIFY(!page.isEmpty());
+
+    // A link to a device: the device is written to, and both stay as they were.
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("null"));
+    QVERIFY(QFile::link(QStringLiteral("/dev/null"), link));
+    QCOMPARE(run(range + QStringList{link}).exitCode, 0);
+    QCOMPARE(QFileInfo(link).symLinkTarget(), QStringLiteral("/dev/null"));
+    struct stat status {};
+    QCOMPARE(::stat("/dev/null", &status), 0);
+    QVERIFY(S_ISCHR(status.st_mode));
+
+    // A FIFO with a reader gets the page and stays a FIFO.
+    const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("fifo")));
+    QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+    const int reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK);
+    QVERIFY(reader >= 0);
+    QCOMPARE(run(range + QStringList{QFile::decodeName(fifo)}).exitCode, 0);
+    QByteArray received(page.size() + 1, Qt::Uninitialized);
+    QCOMPARE(::read(reader, received.data(), size_t(received.size())), ssize_t(page.size()));
+    received.truncate(page.size());
+    ::close(reader);
+    QCOMPARE(received, page);
+    QCOMPARE(::stat(fifo.constData(), &status), 0);
+    QVERIFY(S_ISFIFO(status.st_mode));
+}
+
+void TestCommandLine::largestSizeIsDrawn()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("streifen.png"));
+    const Run answer = run({"--table", "45", "75", "2,5", "7,5", "--png", file, "--size", "20000x20"});
+    QCOMPARE(answer.exitCode, 0);
+    QCOMPARE(QImage(file).size(), QSize(20000, 20));
+}
+
+void TestCommandLine::batchAnswersLineByLine_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("output");
+
+    QTest::newRow("the first separator counts: semicolon")
+        << QByteArray("62,75;7,5\t\n") << QByteArray("62,75;7,5\t;86,00\n");
+    QTest::newRow("the first separator counts: tab")
+        << QByteArray("62,75\t7,5;\n") << QByteArray("62,75\t7,5;\t86,00\n");
+    QTest::newRow("only line 1 is a header")
+        << QByteArray("Gewicht;Höhe\nGewicht;Höhe\n") << QByteArray("Gewicht;Höhe;HU\nGewicht;Höhe;ungültig\n");
+
+    // 5 bytes a line: line 13108 crosses the first 64 KiB block's end.
+    const int count = 13200;
+    QTest::newRow("a line across the 64 KiB read boundary")
+        << QByteArray("60;6\n").repeated(count) << QByteArray("60;6;76,80\n").repeated(count);
+}
+
+void TestCommandLine::batchAnswersLineByLine()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, output);
+    Setting piped;
+    piped.input = input;
+    const Run answer = run({QStringLiteral("--batch")}, piped);
+    QCOMPARE(answer.exitCode, 0);
+    QCOMPARE(answer.out, output);
 }
 
 void TestCommandLine::batchAnswersEveryLine_data()
@@ -156,7 +341,9 @@ void TestCommandLine::batchAnswersEveryLine()
 {
     QFETCH(bool, standardInput);
     const QString eggs = kFixtures + QStringLiteral("/eggs.txt");
-    const Run answer = standardInput ? run({QStringLiteral("--batch"), QStringLiteral("-")}, "de_DE.UTF-8", eggs)
+    Setting fromFile;
+    fromFile.inputFile = eggs;
+    const Run answer = standardInput ? run({QStringLiteral("--batch"), QStringLiteral("-")}, fromFile)
                                      : run({QStringLiteral("--batch"), eggs});
     QFile expected(kFixtures + QStringLiteral("/eggs.expected"));
     QVERIFY(expected.open(QIODevice::ReadOnly));
@@ -168,47 +355,49 @@ void TestCommandLine::batchAnswersEveryLine()
     QCOMPARE(answer.exitCode, 1);
 }
 
-void TestCommandLine::csvHoldsTheTextsThePageDraws_data()
+void TestCommandLine::csvHoldsTheNumbersOfThePage_data()
 {
     QTest::addColumn<QStringList>("range");
-    QTest::addColumn<int>("columns");
-    QTest::addColumn<int>("rows");
-    QTest::newRow("default range") << QStringList{"45", "75", "2,5", "7,5"} << 31 << 51;
+    QTest::addColumn<QString>("csv");
+
+    QTest::newRow("small range")
+        << QStringList{"50", "52", "3,0", "3,2"}
+        << ";50g;51g;52g\n"
+           "3,0 mm;52,8;52,1;51,4\n"
+           "3,1 mm;54,0;53,4;52,7\n"
+           "3,2 mm;55,3;54,6;54,0\n";
     QTest::newRow("points read; 3.3 - 3.0 truncates to 2 steps")
-        << QStringList{"50", "52", "3.0", "3.3"} << 3 << 3;
-    QTest::newRow("reversed weights: no cells") << QStringList{"75", "45", "2,5", "3"} << 0 << 6;
+        << QStringList{"50", "52", "3.0", "3.3"}
+        << ";50g;51g;52g\n"
+           "3,0 mm;52,8;52,1;51,4\n"
+           "3,1 mm;54,0;53,4;52,7\n"
+           "3,2 mm;55,3;54,6;54,0\n";
+    QTest::newRow("eggs without HU: empty cells")
+        << QStringList{"60", "62", "0,1", "0,3"}
+        << ";60g;61g;62g\n"
+           "0,1 mm;;;\n"
+           "0,2 mm;-118,0;-172,0;\n"
+           "0,3 mm;-77,8;-92,4;-114,0\n";
+    QTest::newRow("reversed weights: no cells")
+        << QStringList{"75", "45", "2,5", "2,7"} << "\n2,5 mm\n2,6 mm\n2,7 mm\n";
 }
 
-void TestCommandLine::csvHoldsTheTextsThePageDraws()
+void TestCommandLine::csvHoldsTheNumbersOfThePage()
 {
     QFETCH(QStringList, range);
-    QFETCH(int, columns);
-    QFETCH(int, rows);
+    QFETCH(QString, csv);
 
     const Run answer = run(QStringList{"--table"} + range + QStringList{"--csv", "-"});
     QCOMPARE(answer.exitCode, 0);
     QVERIFY(answer.err.isEmpty());
+    QCOMPARE(QString::fromUtf8(answer.out), csv);
 
-    SetDecimalSymbol(QStringLiteral(","));
-    TextCanvas page;
-    DrawTablePage(page, 1920, 1035,
-                  TableRange{ReadField(range[0]), ReadField(range[1]), ReadField(range[2]), ReadField(range[3])},
-                  ScreenColours, TablePageLook{});
-    const QStringList columnHeaders = page.texts.mid(6, columns);
-    const QStringList rowHeaders = page.texts.mid(6 + columns, rows);
-    const QStringList cells = page.texts.mid(6 + columns + rows);
-
-    QStringList lines = QString::fromUtf8(answer.out).split(u'\n');
-    QCOMPARE(lines.takeLast(), QString()); // every line ends with \n
-    QCOMPARE(lines.size(), 1 + rows);
-    QCOMPARE(lines[0], columns ? u';' + columnHeaders.join(u';') : QString());
-    for (int i = 0; i < rows; ++i) {
-        const QStringList fields = lines[1 + i].split(u';');
-        QCOMPARE(fields.size(), 1 + columns);
-        QCOMPARE(fields[0], rowHeaders[i]);
-        for (int j = 0; j < columns; ++j)
-            QCOMPARE(u' ' + fields[1 + j], cells[j * rows + i]);
-    }
+    // The calculator's whole range, heavy eggs with low albumen included.
+    const Run whole = run({"--table", "30", "99", "1", "12", "--csv", "-"});
+    QCOMPARE(whole.exitCode, 0);
+    const QList<QByteArray> lines = whole.out.split('\n');
+    QCOMPARE(lines.size(), 1 + 111 + 1);
+    QVERIFY(lines[1].endsWith(";;;"));
 }
 
 void TestCommandLine::pngIsTheTableWindowsPage()
@@ -265,13 +454,10 @@ void TestCommandLine::failureLeavesNoFile_data()
 
     const QStringList equal{"60", "60", "2,5", "7,5"};
     const QStringList tooManyRows{"45", "75", "0", "101"};
-    const QStringList failingCell{"45", "75", "0,5", "2"};
     for (const QString output : {"--pdf", "--png", "--csv"}) {
         QTest::addRow("equal weights %s", qPrintable(output)) << equal << output << "Division durch Null.\n";
         QTest::addRow("too many rows %s", qPrintable(output))
             << tooManyRows << output << "Tabellenbereich zu groß.\n";
-        QTest::addRow("failing cell %s", qPrintable(output))
-            << failingCell << output << "Ungültige Gleitkommaoperation.\n";
     }
     QTest::newRow("too many digits") << QStringList{QString(5000, u'9'), "75", "2,5", "7,5"} << "--csv"
                                      << "Gleitkommaüberlauf.\n";

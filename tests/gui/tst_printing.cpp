@@ -30,6 +30,8 @@ private slots:
 
     void printsDefaultPageToPdfFile();
     void cancelPrintsNothing();
+    void refusedRangeBeginsNoJob_data();
+    void refusedRangeBeginsNoJob();
     void dialogOffersNoRangeNoSelectionNoFile();
     void printsOneLandscapePageThroughCups();
     void noDefaultPrinterOpensNoDialog();
@@ -102,6 +104,40 @@ void TestPrinting::printsDefaultPageToPdfFile()
     QVERIFY(boxes.seen().empty());
     QCOMPARE(m_windows->form2->tablePrinter().printer().pageLayout().orientation(), QPageLayout::Landscape);
     verifyPage(printedPage(file, false), DefaultRange);
+}
+
+void TestPrinting::refusedRangeBeginsNoJob_data()
+{
+    QTest::addColumn<QString>("weightTo");
+    QTest::addColumn<QString>("heightTo");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("equal weights") << "45" << "7,5" << "Division durch Null.";
+    QTest::newRow("too many rows") << "75" << "200" << "Tabellenbereich zu groß.";
+}
+
+void TestPrinting::refusedRangeBeginsNoJob()
+{
+    QFETCH(QString, weightTo);
+    QFETCH(QString, heightTo);
+    QFETCH(QString, message);
+
+    // A PDF file comes into being as its job begins: none may be left.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("seite.pdf"));
+    m_windows->form2->tablePrinter().setPrintSystem(PrintSystem{[] { return QStringLiteral("Datei"); },
+                                                 [&file](QPrinter &printer, QWidget *) {
+                                                     printer.setOutputFormat(QPrinter::PdfFormat);
+                                                     printer.setOutputFileName(file);
+                                                     return true;
+                                                 }});
+    field("ed_weight_bis")->setText(weightTo);
+    field("Ed_albumen_height_bis")->setText(heightTo);
+    m_windows->form2->ReadRanges();
+    ModalBoxes boxes;
+    print();
+    QCOMPARE(boxes.seen().size(), size_t(1));
+    QCOMPARE(boxes.seen()[0].text, message);
+    QVERIFY(!QFile::exists(file));
 }
 
 void TestPrinting::cancelPrintsNothing()

@@ -2,9 +2,11 @@
 #include "HaughError.h"
 #include "HaughTestMain.h"
 #include "ModalBoxes.h"
+#include "WindowActivation.h"
 #include "Unit1.h"
 #include "numbers/DecimalText.h"
 
+#include <QDialog>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +18,8 @@ class TestShell : public QObject {
 private slots:
     void guardedHandlerShowsFailureAndReturns_data();
     void guardedHandlerShowsFailureAndReturns();
+    void activationIsFocusFromAnotherWindow_data();
+    void activationIsFocusFromAnotherWindow();
     void separatorFollowsEnvironmentLocale();
     void localeChangeReloadsSeparator();
     void standardDialogsSpeakGerman();
@@ -55,6 +59,39 @@ void TestShell::guardedHandlerShowsFailureAndReturns()
     QCOMPARE(boxes.seen()[0].title, HaughApplication::title());
     QCOMPARE(boxes.seen()[0].icon, QMessageBox::Critical);
     QCOMPARE(boxes.seen()[0].buttonCount, 1);
+}
+
+void TestShell::activationIsFocusFromAnotherWindow_data()
+{
+    QTest::addColumn<QString>("before"); // where the focus comes from
+    QTest::addColumn<bool>("activation");
+    QTest::newRow("another window") << "window" << true;
+    QTest::newRow("a dialog of the program") << "dialog" << false;
+    QTest::newRow("another program") << "none" << false;
+    QTest::newRow("the window itself") << "itself" << false;
+}
+
+void TestShell::activationIsFocusFromAnotherWindow()
+{
+    QFETCH(QString, before);
+    QFETCH(bool, activation);
+
+    QWidget window;
+    QWidget other;
+    QDialog dialog;
+    for (QWidget *w : {&window, &other, static_cast<QWidget *>(&dialog)})
+        w->winId(); // each gets its platform window
+    int activations = 0;
+    const WindowActivation watched(&window, [&activations] { ++activations; });
+
+    // The focus changes as the platform reports them.
+    QWindow *from = before == QStringLiteral("window")   ? other.windowHandle()
+                    : before == QStringLiteral("dialog") ? dialog.windowHandle()
+                    : before == QStringLiteral("itself") ? window.windowHandle()
+                                                         : nullptr;
+    emit qApp->focusWindowChanged(from);
+    emit qApp->focusWindowChanged(window.windowHandle());
+    QCOMPARE(activations, activation ? 1 : 0);
 }
 
 void TestShell::separatorFollowsEnvironmentLocale()

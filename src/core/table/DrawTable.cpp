@@ -2,7 +2,7 @@
 
 #include "HaughUnit.h"
 #include "Maker.h"
-#include "numbers/DecimalText.h"
+#include "table/TableTexts.h"
 
 #include <cstdint>
 
@@ -54,14 +54,14 @@ void PaintTablePage(TCanvas &Canvas, const TablePageLayout &Layout, const TableR
     Canvas.Font.Height = Layout.FontHeight;
 
     for (int j = 0; j <= ColCount; ++j)
-        Canvas.TextOut(columnX(6000, j), ScaleY(10000), FormatFixed(WeightAt(Range, j), 0) + u'g');
+        Canvas.TextOut(columnX(6000, j), ScaleY(10000), ColumnHeaderText(Range, j));
     for (int i = 0; i <= RowCount; ++i)
-        Canvas.TextOut(ScaleX(1000), rowY(i + 1), FormatFixed(HeightAt(Range, i), 1) + QStringLiteral(" mm"));
+        Canvas.TextOut(ScaleX(1000), rowY(i + 1), RowHeaderText(Range, i));
 
     Canvas.Font.Color = Colours.Text;
     for (int j = 0; j <= ColCount; ++j) {
         for (int i = 0; i <= RowCount; ++i) {
-            const Extended hu = CalcHaughUnit(WeightAt(Range, j), HeightAt(Range, i));
+            const Extended hu = CellHaughUnit(Range, j, i);
             if (!HasHaughUnit(hu))
                 continue; // an empty cell: no text, no box
             Canvas.Brush.Color = Colours.Back;
@@ -70,7 +70,7 @@ void PaintTablePage(TCanvas &Canvas, const TablePageLayout &Layout, const TableR
                 Canvas.Font.Color = Colours.Text;
                 Canvas.Brush.Color = Colours.HighBack;
             }
-            Canvas.TextOut(columnX(5700, j), rowY(i + 1), u' ' + FormatFixed(hu, 1));
+            Canvas.TextOut(columnX(5700, j), rowY(i + 1), CellText(hu));
         }
     }
 

@@ -1,0 +1,131 @@
+#include "output/Output.h"
+
+#include "HaughError.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+[[noreturn]] void failWriting(const QString &name, int error)
+{
+    throw EHaughError::cannotWrite(name, SystemReason(error));
+}
+
+void closeChecked(int descriptor, const QString &name)
+{
+    // A failing close can be the first news of a failed write (NFS, quota).
+    if (::close(descriptor) != 0 && errno != EINTR)
+        failWriting(name, errno);
+}
+
+// Writes to a device, a FIFO or a socket in place.
+void writeInPlace(QByteArrayView bytes, const QString &target, const QByteArray &path)
+{
+    const int descriptor = ::open(path.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0)
+        failWriting(target, errno);
+    auto closer = qScopeGuard([descriptor] { ::close(descriptor); });
+    WriteAll(descriptor, bytes, target);
+    closer.dismiss();
+    closeChecked(descriptor, target);
+}
+
+// Saves a regular file whole or not at all.
+void saveWhole(QByteArrayView bytes, const QString &target, const QByteArray &path, const struct stat *existing)
+{
+    // Beside the file the link points to, so that a link stays a link.
+    const QByteArray finalPath =
+        existing ? QFile::encodeName(QFileInfo(QFile::decodeName(path)).canonicalFilePath()) : path;
+    const qsizetype slash = finalPath.lastIndexOf('/');
+    QByteArray temporary = finalPath.first(slash + 1) + '.' + finalPath.sliced(slash + 1) + ".XXXXXX";
+    const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (descriptor < 0)
+        failWriting(target, errno);
+    bool done = false;
+    auto cleanUp = qScopeGuard([&] {
+        if (!done)
+            ::unlink(temporary.constData());
+    });
+    {
+        auto closer = qScopeGuard([descriptor] { ::close(descriptor); });
+        // The saved file keeps the permissions the old one had, or gets
+        // those a newly created file would.
+        mode_t mode = 0;
+        if (existing) {
+            mode = existing->st_mode & 07777;
+        } else {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            mode = 0666 & ~mask;
+        }
+        if (::fchmod(descriptor, mode) != 0)
+            failWriting(target, errno);
+        WriteAll(descriptor, bytes, target);
+        if (::fsync(descriptor) != 0)
+            failWriting(target, errno);
+        closer.dismiss();
+    }
+    closeChecked(descriptor, target);
+    if (::rename(temporary.constData(), finalPath.constData()) != 0)
+        failWriting(target, errno);
+    done = true;
+}
+
+} // namespace
+
+QString SystemReason(int error)
+{
+    char buffer[256];
+    // The GNU strerror_r: the message may or may not be put in the buffer.
+    return QString::fromLocal8Bit(::strerror_r(error, buffer, sizeof buffer));
+}
+
+QString StandardOutputName()
+{
+    return QStringLiteral("Standardausgabe");
+}
+
+void WriteAll(int descriptor, QByteArrayView bytes, const QString &name)
+{
+    const char *data = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(descriptor, data, size_t(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            failWriting(name, errno);
+        }
+        data += written;
+        left -= written;
+    }
+}
+
+void SaveOutput(QByteArrayView bytes, const QString &target)
+{
+    if (target == QStringLiteral("-")) {
+        WriteAll(STDOUT_FILENO, bytes, StandardOutputName());
+        return;
+    }
+    const QByteArray path = QFile::encodeName(target);
+    struct stat status {};
+    if (::stat(path.constData(), &status) == 0) {
+        if (S_ISREG(status.st_mode))
+            saveWhole(bytes, target, path, &status);
+        else
+            writeInPlace(bytes, target, path);
+        return;
+    }
+    if (errno != ENOENT)
+        failWriting(target, errno);
+    saveWhole(bytes, target, path, nullptr);
+}
