@@ -33,7 +33,7 @@ void BenchPrinting::printPageToPdf()
     windows.form2->ReadRanges();
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("seite.pdf"));
-    windows.form2->tablePrinter().setPrintSystem(PrintSystem{[] { return QStringLiteral("Datei"); },
+    windows.form2->pagePrinter().setPrintSystem(PrintSystem{[] { return QStringLiteral("Datei"); },
                                               [&file](QPrinter &printer, QWidget *) {
                                                   printer.setOutputFormat(QPrinter::PdfFormat);
                                                   printer.setOutputFileName(file);

@@ -54,6 +54,7 @@ int main(int argc, char **argv)
     Form1 = &form1;
     TForm2 form2;
     Form2 = &form2;
+    QObject::connect(&form1, &TForm1::tableRequested, &form2, &TForm2::showOverOthers);
 
     switch (RequestedShowMode(HaughApplication::arguments())) {
     case ShowMode::Minimized:

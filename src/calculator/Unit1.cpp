@@ -5,7 +5,6 @@
 #include "CalculatorRules.h"
 #include "DesignFonts.h"
 #include "ErrorHandler.h"
-#include "Unit2.h"
 #include "WindowStyle.h"
 
 TForm1 *Form1 = nullptr;
@@ -72,7 +71,5 @@ void TForm1::Button1Click()
 
 void TForm1::Button3Click()
 {
-    Form2->show();
-    Form2->raise();
-    Form2->activateWindow();
+    emit tableRequested();
 }

@@ -29,6 +29,10 @@ public:
     void ShowResult();
     void NormalizeInputs();
 
+signals:
+    // "Tabelle": the table window is wanted.
+    void tableRequested();
+
 private:
     void Edit1Change();
     void Edit2Change();

@@ -1,10 +1,9 @@
 #include "CommandLine.h"
 
 #include "CalculatorRules.h"
-#include "HaughApplication.h"
 #include "HaughError.h"
-#include "TablePrinter.h"
-#include "Unit2.h"
+#include "PageLook.h"
+#include "TablePage.h"
 #include "batch/EggLines.h"
 #include "canvas/TPainterCanvas.h"
 #include "numbers/DecimalText.h"
@@ -18,10 +17,10 @@
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
-#include <QPrinter>
+#include <QPdfWriter>
+#include <QGuiApplication>
 #include <QScopeGuard>
 #include <QStringList>
-#include <QTemporaryFile>
 
 #include <cerrno>
 #include <clocale>
@@ -217,19 +216,18 @@ QSize sizeNamed(const QString &text)
 
 QByteArray pdfPage(const TableRequest &request, const TablePageLook &look)
 {
-    QTemporaryFile file;
-    if (!file.open())
-        throw EHaughError::cannotWrite(file.fileTemplate(), file.errorString());
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(file.fileName());
-    printer.setPageSize(request.paper);
-    printer.setPageOrientation(QPageLayout::Landscape);
+    // The printed page: landscape at the printer's 1200 dpi, within the
+    // margins a PDF printer keeps, in the print colours.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setCreator(QStringLiteral("Haugh"));
+    writer.setResolution(1200);
+    writer.setPageLayout(QPageLayout(request.paper, QPageLayout::Landscape, QMarginsF(10, 10, 10, 10),
+                                     QPageLayout::Point));
     TPainterCanvas canvas;
-    TablePrinter::printPage(printer, canvas, request.range, look);
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw EHaughError::cannotRead(file.fileName(), file.errorString());
+    RenderTablePage(writer, canvas, request.range, PrintColours, look);
     return bytes;
 }
 
@@ -238,12 +236,8 @@ QByteArray pngPage(const TableRequest &request, const TablePageLook &look)
     // The window's page: a fresh page in the screen colours on white.
     QImage image(request.size, QImage::Format_RGB32);
     image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        TPainterCanvas canvas;
-        const TPainterCanvas::Binding binding(canvas, painter);
-        DrawTablePage(canvas, image.width(), image.height(), request.range, ScreenColours, look);
-    }
+    TPainterCanvas canvas;
+    RenderTablePage(image, canvas, request.range, ScreenColours, look);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -270,12 +264,12 @@ int runTable(const TableRequest &request, char **argv)
         SaveOutput(csvPage(request), request.target);
         return 0;
     }
-    // No display is needed: the page is drawn offscreen, in the fonts and
-    // with the logo the windows use.
+    // No display and no widgets are needed: the page is drawn offscreen, in
+    // the fonts and with the logo the windows use.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     int appArgc = 1;
-    HaughApplication application(appArgc, argv);
-    const TablePageLook look = TForm2::designPageLook();
+    QGuiApplication application(appArgc, argv);
+    const TablePageLook look = DesignPageLook();
     SaveOutput(request.kind == TableRequest::Kind::Pdf ? pdfPage(request, look) : pngPage(request, look),
             request.target);
     return 0;

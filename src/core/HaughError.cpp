@@ -59,7 +59,7 @@ EHaughError EHaughError::invalidPrinter()
 
 EHaughError EHaughError::pageNotFinished()
 {
-    return EHaughError(QStringLiteral("Die Seite konnte nicht fertig gedruckt werden"));
+    return EHaughError(QStringLiteral("Die Seite konnte nicht fertig gezeichnet werden"));
 }
 
 EHaughError EHaughError::brokenLine(qint64 number)

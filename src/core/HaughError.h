@@ -30,7 +30,7 @@ public:
     static EHaughError noDefaultPrinter();     // the system has no default printer
     static EHaughError printerCannotTurn();    // the printer offers no device settings
     static EHaughError invalidPrinter();       // the printer cannot be opened for drawing
-    static EHaughError pageNotFinished();      // the page could not be handed to the printer
+    static EHaughError pageNotFinished();      // a page the printer or a file did not take
 
     // The command line.
     static EHaughError brokenLine(qint64 number);      // a line of eggs without two fields

@@ -1,20 +1,16 @@
 #include "HaughApplication.h"
 
 #include "ApplicationTitle.h"
+#include "PageLook.h"
 #include "numbers/DecimalText.h"
 
 #include <QFont>
 #include <QIcon>
 #include <QLibraryInfo>
 
-static void registerPictures()
-{
-    Q_INIT_RESOURCE(haugh);
-}
-
 HaughApplication::HaughApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
-    registerPictures();
+    RegisterPictures();
     LoadDecimalChar();
 
     // The interface is German whatever the user's language, the standard

@@ -6,33 +6,19 @@
 #include "DesignFonts.h"
 #include "ErrorHandler.h"
 #include "HaughError.h"
+#include "TablePage.h"
 #include "WindowStyle.h"
 #include "numbers/DecimalText.h"
 
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPrinter>
 #include <QScreen>
 
 TForm2 *Form2 = nullptr;
 
-Extended WeightFrom = 0;
-Extended WeightTo = 0;
-Extended HeightFrom = 0;
-Extended HeightTo = 0;
-
 namespace {
-
-TableRange storedRange()
-{
-    return TableRange{WeightFrom, WeightTo, HeightFrom, HeightTo};
-}
-
-TablePageLook lookOf(const Ui::TForm2 &ui)
-{
-    return TablePageLook{ui.Label1->font().family(), ui.Label2->font().family(),
-                         ui.Image2->pixmap().toImage()};
-}
 
 void readRangeField(QLineEdit *field, Extended &stored, int decimals)
 {
@@ -143,23 +129,23 @@ QSize TForm2::pageSize() const
 
 TablePageLook TForm2::pageLook() const
 {
-    return lookOf(*ui);
+    return TablePageLook{ui->Label1->font().family(), ui->Label2->font().family(),
+                         ui->Image2->pixmap().toImage()};
 }
 
-TablePageLook TForm2::designPageLook()
+void TForm2::showOverOthers()
 {
-    QWidget host;
-    Ui::TForm2 design;
-    design.setupUi(&host);
-    return lookOf(design);
+    show();
+    raise();
+    activateWindow();
 }
 
 void TForm2::ReadRanges()
 {
-    readRangeField(ui->Ed_weight_von, WeightFrom, 0);
-    readRangeField(ui->ed_weight_bis, WeightTo, 0);
-    readRangeField(ui->Ed_albumen_height_von, HeightFrom, 2);
-    readRangeField(ui->Ed_albumen_height_bis, HeightTo, 1);
+    readRangeField(ui->Ed_weight_von, m_storedRange.WeightFrom, 0);
+    readRangeField(ui->ed_weight_bis, m_storedRange.WeightTo, 0);
+    readRangeField(ui->Ed_albumen_height_von, m_storedRange.HeightFrom, 2);
+    readRangeField(ui->Ed_albumen_height_bis, m_storedRange.HeightTo, 1);
 }
 
 void TForm2::readRangesReportingOnce()
@@ -270,7 +256,7 @@ void TForm2::bt_aktualisierenClick()
             DrawTable(m_canvas, outer.width(), outer.height(), m_shownRange, ScreenColours,
                       RangeFailures::ReportOnce);
         });
-        const TableRange entered = storedRange();
+        const TableRange entered = m_storedRange;
         drawOnPage({}, [&] {
             DrawTable(m_canvas, outer.width(), outer.height(), entered, ScreenColours);
         });
@@ -289,11 +275,18 @@ void TForm2::BT_ExitClick()
 
 void TForm2::Bt_printClick()
 {
-    m_tablePrinter.print(this, [this] {
-        // The stored range as the job begins; reading the fields then, as
-        // every drawing of the page does, stores what the next print uses.
-        const TableRange stored = storedRange();
-        ReadRanges();
-        return stored;
-    }, pageLook());
+    TableRange range;
+    TablePageLayout layout;
+    m_pagePrinter.print(this, PrintedPages{
+        [&](QPrinter &printer) {
+            // The stored range as the job begins; reading the fields then,
+            // as every drawing of the page does, stores what the next print
+            // uses.
+            range = m_storedRange;
+            ReadRanges();
+            layout = LayOutTablePageOn(printer, range);
+        },
+        [&](QPainter &painter, QPrinter &) {
+            PaintTablePageWith(painter, m_printCanvas, layout, range, PrintColours, pageLook());
+        }});
 }

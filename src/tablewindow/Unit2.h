@@ -9,12 +9,12 @@
 // at once; a repaint draws the damaged area first, then shows it. Every
 // drawing starts with ReadRanges, which reads, stores and rewrites the four
 // range fields. The window shows one range at a time: the default range
-// until "Aktualisieren" has drawn another one completely. "Print" hands the
-// stored range to the program's TablePrinter.
+// until "Aktualisieren" has drawn another one completely. "Print" prints the
+// stored range through the window's PagePrinter.
 
 #include "Extended.h"
 #include "Fields.h"
-#include "TablePrinter.h"
+#include "PagePrinter.h"
 #include "WindowActivation.h"
 #include "canvas/TPainterCanvas.h"
 #include "table/DrawTable.h"
@@ -49,17 +49,20 @@ public:
     // of controls along its lower edge.
     void SizeToWorkArea(const QRect &workArea);
 
-    // The range the window shows.
+    // The range the window shows, and the one ReadRanges last stored.
     const TableRange &shownRange() const noexcept { return m_shownRange; }
+    const TableRange &storedRange() const noexcept { return m_storedRange; }
     const QImage &page() const noexcept { return m_page; }
 
     // What "Print" prints with; tests put a stand-in print system in it.
-    TablePrinter &tablePrinter() noexcept { return m_tablePrinter; }
+    PagePrinter &pagePrinter() noexcept { return m_pagePrinter; }
 
-    // The faces and logo the page is drawn with: this window's, and those
-    // its layout gives, for a page drawn without the window.
+    // The faces and logo the page is drawn with, from the hidden carrier
+    // controls of the window's layout.
     TablePageLook pageLook() const;
-    static TablePageLook designPageLook();
+
+    // Shows the window over the others and activates it ("Tabelle").
+    void showOverOthers();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -94,18 +97,14 @@ private:
     TPainterCanvas m_canvas;
     QImage m_page;
     TableRange m_shownRange = DefaultRange;
+    TableRange m_storedRange; // what ReadRanges last read from the four fields
     QSize m_outerSize;
     bool m_presenting = false;
     bool m_repaintAfterActivation = false;
     QStringList m_reportedFieldTexts; // field texts whose reading failure was shown
-    TablePrinter m_tablePrinter;
+    TPainterCanvas m_printCanvas; // keeps its settings from one print to the next
+    PagePrinter m_pagePrinter;
 };
 
 // The table window of the running program, set at start-up.
 extern TForm2 *Form2;
-
-// The stored range: what ReadRanges last read from the four fields.
-extern Extended WeightFrom;
-extern Extended WeightTo;
-extern Extended HeightFrom;
-extern Extended HeightTo;

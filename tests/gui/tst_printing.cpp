@@ -43,7 +43,7 @@ private:
     void print() { QTest::mouseClick(m_windows->form2->findChild<QPushButton *>("Bt_print"), Qt::LeftButton); }
     PrintedPage printedPage(const QString &pdf, bool rotated)
     {
-        QPrinter &printer = m_windows->form2->tablePrinter().printer();
+        QPrinter &printer = m_windows->form2->pagePrinter().printer();
         return PrintedPage{pdf,
                            printer.pageRect(QPrinter::DevicePixel).topLeft().toPoint() -
                                printer.paperRect(QPrinter::DevicePixel).topLeft().toPoint(),
@@ -53,7 +53,7 @@ private:
     // The printer stands for the CUPS default queue; the dialog is confirmed.
     void useCupsWithConfirmingDialog()
     {
-        m_windows->form2->tablePrinter().setPrintSystem(PrintSystem{
+        m_windows->form2->pagePrinter().setPrintSystem(PrintSystem{
             [] { return QPrinterInfo::defaultPrinterName(); },
             [this](QPrinter &printer, QWidget *) {
                 ++m_dialogsRun;
@@ -85,7 +85,7 @@ void TestPrinting::cleanup()
 
 void TestPrinting::verifyPage(const PrintedPage &page, const TableRange &range)
 {
-    QPrinter &printer = m_windows->form2->tablePrinter().printer();
+    QPrinter &printer = m_windows->form2->pagePrinter().printer();
     verifyPrintedPage(page, QSize(printer.width(), printer.height()), range);
 }
 
@@ -93,7 +93,7 @@ void TestPrinting::printsDefaultPageToPdfFile()
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("seite.pdf"));
-    m_windows->form2->tablePrinter().setPrintSystem(PrintSystem{[] { return QStringLiteral("Datei"); },
+    m_windows->form2->pagePrinter().setPrintSystem(PrintSystem{[] { return QStringLiteral("Datei"); },
                                                  [&file](QPrinter &printer, QWidget *) {
                                                      printer.setOutputFormat(QPrinter::PdfFormat);
                                                      printer.setOutputFileName(file);
@@ -102,7 +102,7 @@ void TestPrinting::printsDefaultPageToPdfFile()
     ModalBoxes boxes;
     print();
     QVERIFY(boxes.seen().empty());
-    QCOMPARE(m_windows->form2->tablePrinter().printer().pageLayout().orientation(), QPageLayout::Landscape);
+    QCOMPARE(m_windows->form2->pagePrinter().printer().pageLayout().orientation(), QPageLayout::Landscape);
     verifyPage(printedPage(file, false), DefaultRange);
 }
 
@@ -124,7 +124,7 @@ void TestPrinting::refusedRangeBeginsNoJob()
     // A PDF file comes into being as its job begins: none may be left.
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("seite.pdf"));
-    m_windows->form2->tablePrinter().setPrintSystem(PrintSystem{[] { return QStringLiteral("Datei"); },
+    m_windows->form2->pagePrinter().setPrintSystem(PrintSystem{[] { return QStringLiteral("Datei"); },
                                                  [&file](QPrinter &printer, QWidget *) {
                                                      printer.setOutputFormat(QPrinter::PdfFormat);
                                                      printer.setOutputFileName(file);
@@ -143,7 +143,7 @@ void TestPrinting::refusedRangeBeginsNoJob()
 void TestPrinting::cancelPrintsNothing()
 {
     const QSet<QString> before = cupsServerRunning() ? printedFiles() : QSet<QString>{};
-    m_windows->form2->tablePrinter().setPrintSystem(
+    m_windows->form2->pagePrinter().setPrintSystem(
         PrintSystem{[] { return QStringLiteral("PDF"); }, [this](QPrinter &, QWidget *) {
                         ++m_dialogsRun;
                         return false;
@@ -160,7 +160,7 @@ void TestPrinting::dialogOffersNoRangeNoSelectionNoFile()
 {
     PrintSystem system = PrintSystem::platform();
     system.defaultPrinterName = [] { return QStringLiteral("PDF"); };
-    m_windows->form2->tablePrinter().setPrintSystem(system);
+    m_windows->form2->pagePrinter().setPrintSystem(system);
 
     bool seen = false;
     QTimer poll;
@@ -194,8 +194,8 @@ void TestPrinting::printsOneLandscapePageThroughCups()
     verifyPage(printedPage(printed.first(), true), DefaultRange);
 
     // The next dialog starts with the printer and the landscape pages chosen.
-    QCOMPARE(m_windows->form2->tablePrinter().printer().printerName(), QPrinterInfo::defaultPrinterName());
-    QCOMPARE(m_windows->form2->tablePrinter().printer().pageLayout().orientation(), QPageLayout::Landscape);
+    QCOMPARE(m_windows->form2->pagePrinter().printer().printerName(), QPrinterInfo::defaultPrinterName());
+    QCOMPARE(m_windows->form2->pagePrinter().printer().pageLayout().orientation(), QPageLayout::Landscape);
 }
 
 void TestPrinting::noDefaultPrinterOpensNoDialog()

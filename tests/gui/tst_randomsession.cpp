@@ -28,13 +28,13 @@ const QString kCharacters = QStringLiteral("012345678901234567890123456789012345
 struct RangeField {
     const char *name;
     int decimals;
-    Extended *stored;
+    Extended TableRange::*stored;
 };
 
-const RangeField kRangeFields[] = {{"Ed_weight_von", 0, &WeightFrom},
-                                   {"ed_weight_bis", 0, &WeightTo},
-                                   {"Ed_albumen_height_von", 2, &HeightFrom},
-                                   {"Ed_albumen_height_bis", 1, &HeightTo}};
+const RangeField kRangeFields[] = {{"Ed_weight_von", 0, &TableRange::WeightFrom},
+                                   {"ed_weight_bis", 0, &TableRange::WeightTo},
+                                   {"Ed_albumen_height_von", 2, &TableRange::HeightFrom},
+                                   {"Ed_albumen_height_bis", 1, &TableRange::HeightTo}};
 
 } // namespace
 
@@ -165,7 +165,7 @@ void TestRandomSession::checkInvariants(int event)
         auto *field = m_windows->form2->findChild<QLineEdit *>(range.name);
         if (m_edited.contains(field))
             continue;
-        QVERIFY2(FormatFixed(*range.stored, range.decimals) == field->text(),
+        QVERIFY2(FormatFixed(m_windows->form2->storedRange().*range.stored, range.decimals) == field->text(),
                  context(QStringLiteral("%1 shows %2").arg(range.name, field->text().left(20))).constData());
     }
 }

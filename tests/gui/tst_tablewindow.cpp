@@ -1,5 +1,6 @@
 #include "HaughTestMain.h"
 #include "ModalBoxes.h"
+#include "PageLook.h"
 #include "Windows.h"
 #include "numbers/DecimalText.h"
 
@@ -40,6 +41,7 @@ private slots:
     void cleanup();
 
     void createdHiddenWithDesignTexts();
+    void carrierControlsAgreeWithPageLook();
     void tabelleShowsDefaultPageInScreenColours();
     void aktualisierenShowsEnteredRangeAndRepaintKeepsIt();
     void activationFromCalculatorUsesActivationColours();
@@ -93,7 +95,6 @@ private:
 void TestTableWindow::init()
 {
     SetDecimalSymbol(QStringLiteral(","));
-    WeightFrom = WeightTo = HeightFrom = HeightTo = 0;
     m_windows = std::make_unique<ProgramWindows>();
     m_windows->form1->show();
     QVERIFY(QTest::qWaitForWindowActive(m_windows->form1.get()));
@@ -108,17 +109,26 @@ void TestTableWindow::createdHiddenWithDesignTexts()
 {
     QVERIFY(!m_windows->form2->isVisible());
     QCOMPARE(fieldTexts(), (QStringList{"45", "75", "2,5", "7,5"}));
-    QCOMPARE(WeightTo, 0.0L);
+    QCOMPARE(m_windows->form2->storedRange().WeightTo, 0.0L);
+}
+
+void TestTableWindow::carrierControlsAgreeWithPageLook()
+{
+    // The layout's hidden controls are the design record of the page look
+    // that the printer and the command line take from the pages module.
+    const TablePageLook window = m_windows->form2->pageLook();
+    const TablePageLook design = DesignPageLook();
+    QCOMPARE(window.TitleFace, design.TitleFace);
+    QCOMPARE(window.TextFace, design.TextFace);
+    QVERIFY(!design.Logo.isNull());
+    QCOMPARE(window.Logo.convertToFormat(QImage::Format_RGB32), design.Logo.convertToFormat(QImage::Format_RGB32));
 }
 
 void TestTableWindow::tabelleShowsDefaultPageInScreenColours()
 {
     openTable();
     QCOMPARE(fieldTexts(), (QStringList{"45", "75", "2,50", "7,5"}));
-    QCOMPARE(WeightFrom, 45.0L);
-    QCOMPARE(WeightTo, 75.0L);
-    QCOMPARE(HeightFrom, 2.5L);
-    QCOMPARE(HeightTo, 7.5L);
+    QVERIFY(m_windows->form2->storedRange() == DefaultRange);
     QCOMPARE(m_windows->form2->page(), expected({DefaultRange}, ScreenColours));
 }
 
@@ -151,7 +161,7 @@ void TestTableWindow::activationFromCalculatorUsesActivationColours()
     QCOMPARE(m_windows->form2->page(), expected({DefaultRange}, ActivationColours));
     // The activation's drawing read the field, though it was never left.
     QCOMPARE(field("Ed_albumen_height_bis")->text(), QStringLiteral("7,5"));
-    QCOMPARE(HeightTo, 7.49L);
+    QCOMPARE(m_windows->form2->storedRange().HeightTo, 7.49L);
 }
 
 void TestTableWindow::exitHidesAndTabelleBringsBackAsLeft()
@@ -199,8 +209,8 @@ void TestTableWindow::rangeFieldsAreReadAndRewritten()
     ModalBoxes boxes; // an empty height range fails to draw; the fields are rewritten all the same
     QTest::mouseClick(button("bt_aktualisieren"), Qt::LeftButton);
     QCOMPARE(fieldTexts(), rewritten);
-    QCOMPARE(WeightFrom, shownWeightFrom);
-    QCOMPARE(WeightTo, shownWeightTo);
+    QCOMPARE(m_windows->form2->storedRange().WeightFrom, shownWeightFrom);
+    QCOMPARE(m_windows->form2->storedRange().WeightTo, shownWeightTo);
     if (boxes.seen().empty())
         QCOMPARE(m_windows->form2->shownRange().WeightFrom, shownWeightFrom);
 }

@@ -11,15 +11,12 @@ struct ProgramWindows {
     ProgramWindows()
         : form1(std::make_unique<TForm1>()), form2(std::make_unique<TForm2>())
     {
-        Form1 = form1.get();
-        Form2 = form2.get();
+        QObject::connect(form1.get(), &TForm1::tableRequested, form2.get(), &TForm2::showOverOthers);
     }
     ~ProgramWindows()
     {
         form2.reset();
         form1.reset();
-        Form2 = nullptr;
-        Form1 = nullptr;
     }
     std::unique_ptr<TForm1> form1;
     std::unique_ptr<TForm2> form2;
