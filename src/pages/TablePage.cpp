@@ -14,6 +14,7 @@ void PaintTablePageWith(QPainter &painter, TPainterCanvas &canvas, const TablePa
                         const TableRange &range, const TableColours &colours, const TablePageLook &look)
 {
     const TPainterCanvas::Binding binding(canvas, painter);
+    canvas.setFreshPage(Qt::white); // a new sheet or image, white
     PaintTablePage(canvas, layout, range, colours, look);
 }
 

@@ -15,7 +15,8 @@ class QPainter;
 // Lays the range out on the device's page. Throws the range's failures.
 TablePageLayout LayOutTablePageOn(const QPaintDevice &device, const TableRange &range);
 
-// Paints a laid-out page through the canvas with the painter.
+// Paints a laid-out page through the canvas with the painter, on a fresh
+// white page.
 void PaintTablePageWith(QPainter &painter, TPainterCanvas &canvas, const TablePageLayout &layout,
                         const TableRange &range, const TableColours &colours, const TablePageLook &look);
 
