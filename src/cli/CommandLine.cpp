@@ -23,6 +23,7 @@
 #include <QStringList>
 
 #include <cerrno>
+#include <thread>
 #include <clocale>
 #include <fcntl.h>
 #include <unistd.h>
@@ -59,8 +60,15 @@ QString usageText()
         "Aufruf:\n"
         "  Haugh                                  die Fenster des Haugh-Unit-Rechners\n"
         "  Haugh --hu GEWICHT HÖHE                die HU eines Eis, wie die Ergebniszeile sie zeigt\n"
-        "  Haugh --batch [DATEI]                  jede Zeile einer Datei von Eiern (ohne DATEI oder\n"
-        "                                         mit - die Standardeingabe)\n"
+        "  Haugh --batch [DATEI] [OPTIONEN]       jede Zeile einer Datei von Eiern (ohne DATEI oder\n"
+        "                                         mit - die Standardeingabe), mit der HU als neuer Spalte\n"
+        "      --spalten GEWICHT,HÖHE             die Spalten: Nummer ab 1 oder Kopfzeilentext\n"
+        "                                         (sonst nach der Kopfzeile, oder die zwei Felder)\n"
+        "      --trenner \";\"|tab|\",\"        das Trennzeichen (sonst \";\" oder Tab, \",\" bei\n"
+        "                                         Zahlen mit Dezimalpunkt)\n"
+        "      --klasse [--grenzen 72,60]         eine Spalte Klasse: AA ab 72, A ab 60, sonst B\n"
+        "      --statistik [--grenzen 72,60]      statt der Zeilen: Anzahl, Mittelwert, Streuung,\n"
+        "                                         Minimum, Maximum und Klassen der gültigen Eier\n"
         "  Haugh --table GEWICHT_VON GEWICHT_BIS HÖHE_VON HÖHE_BIS AUSGABE\n"
         "                                         die Seite der HU-Tabelle, als AUSGABE eines von:\n"
         "      --pdf DATEI [--paper NAME]         die gedruckte Seite, quer (Papier A4, sonst z. B. Letter)\n"
@@ -120,7 +128,7 @@ int runHu(const QString &weight, const QString &height)
     return 0;
 }
 
-int runBatch(const QString &path)
+int runBatch(const QString &path, const EggFileOptions &options)
 {
     const bool standardInput = path.isEmpty() || path == QStringLiteral("-");
     const QString inputName = standardInput ? QStringLiteral("Standardeingabe") : path;
@@ -132,53 +140,129 @@ int runBatch(const QString &path)
             ::close(input);
     });
 
-    EggLines lines;
+    EggLines lines(options);
+    // Two cores answer a large file twice as fast; one is left for the rest.
+    lines.setTwoThreads(std::thread::hardware_concurrency() >= 2);
     Progress progress;
-    QByteArray pending; // the start of a line whose end has not been read yet
     QByteArray out;
-    bool anyBroken = false;
-    const auto answer = [&](QByteArrayView line) {
-        const QString broken = lines.answer(line, out);
-        out.append('\n');
-        if (!broken.isEmpty()) {
-            anyBroken = true;
-            tell(broken + u'\n');
-        }
+    const auto tellBroken = [&lines] {
+        for (const QString &message : lines.takeBroken())
+            tell(message + u'\n');
     };
     const auto flush = [&out] {
         WriteAll(STDOUT_FILENO, out, StandardOutputName());
-        out.clear();
+        out.resize(0); // the memory stays for the next block
     };
 
-    QByteArray chunk(1 << 16, Qt::Uninitialized);
-    out.reserve(4 * chunk.size());
-    for (;;) {
-        const ssize_t read = ::read(input, chunk.data(), size_t(chunk.size()));
-        if (read < 0 && errno == EINTR)
-            continue;
-        if (read < 0)
-            throw EHaughError::cannotRead(inputName, SystemReason(errno));
-        if (read == 0)
-            break;
-        QByteArrayView rest(chunk.constData(), read);
-        for (qsizetype end; (end = rest.indexOf('\n')) >= 0; rest = rest.sliced(end + 1)) {
-            if (pending.isEmpty()) {
-                answer(rest.first(end));
-            } else {
-                pending.append(rest.first(end));
-                answer(pending);
-                pending.clear();
-            }
+    QByteArray chunk(1 << 18, Qt::Uninitialized);
+    out.reserve(2 * chunk.size());
+    try {
+        for (;;) {
+            const ssize_t read = ::read(input, chunk.data(), size_t(chunk.size()));
+            if (read < 0 && errno == EINTR)
+                continue;
+            if (read < 0)
+                throw EHaughError::cannotRead(inputName, SystemReason(errno));
+            if (read == 0)
+                break;
+            lines.read(QByteArrayView(chunk.constData(), read), out);
+            tellBroken();
+            // A short read means the input paused (a logger, tail -f): what
+            // is answered goes out now; a file keeps full blocks.
+            if (out.size() >= chunk.size() || read < chunk.size())
+                flush();
+            progress.report([&] { return QStringLiteral("%1 Zeilen").arg(lines.lineCount()); });
         }
-        pending.append(rest);
-        if (out.size() >= chunk.size())
-            flush();
-        progress.report([&] { return QStringLiteral("%1 Zeilen").arg(lines.lineCount()); });
+        lines.finish(out);
+    } catch (const EggFileUnclear &unclear) {
+        throw WrongUsage{unclear.problem};
     }
-    if (!pending.isEmpty())
-        answer(pending);
+    tellBroken();
+    if (options.statistics)
+        out = lines.statisticsText();
     flush();
-    return anyBroken ? 1 : 0;
+    return lines.brokenCount() > 0 ? 1 : 0;
+}
+
+// --spalten W,H: two column numbers or header texts.
+void parseColumns(const QString &value, EggFileOptions &options)
+{
+    const QStringList parts = value.split(u',');
+    if (parts.size() != 2 || parts[0].trimmed().isEmpty() || parts[1].trimmed().isEmpty())
+        throw WrongUsage{QStringLiteral("--spalten braucht zwei Spalten: GEWICHT,HÖHE (z. B. 2,3)")};
+    options.weightColumn = parts[0].trimmed();
+    options.heightColumn = parts[1].trimmed();
+}
+
+// --grenzen AA,A: the lower limits of the grades AA and A.
+GradeLimits parseLimits(const QString &value)
+{
+    // "72,60"; with decimals "72.5,60" or "72,5;60".
+    const QChar between = value.contains(u';') ? u';' : u',';
+    const QStringList parts = value.split(between);
+    bool aaRead = false;
+    bool aRead = false;
+    const auto number = [](const QString &text, bool *ok) {
+        const QString cleaned = text.trimmed();
+        *ok = !cleaned.isEmpty() && CleanNumberText(cleaned) == cleaned;
+        return *ok ? ReadField(cleaned) : Extended(0);
+    };
+    const GradeLimits limits{parts.size() == 2 ? number(parts[0], &aaRead) : 0,
+                             parts.size() == 2 ? number(parts[1], &aRead) : 0};
+    if (!aaRead || !aRead || !(limits.AA > limits.A))
+        throw WrongUsage{QStringLiteral("--grenzen braucht zwei Zahlen, die obere zuerst: AA,A (z. B. 72,60)")};
+    return limits;
+}
+
+char separatorNamed(const QString &value)
+{
+    if (value == QStringLiteral(";"))
+        return ';';
+    if (value == QStringLiteral(","))
+        return ',';
+    if (value == QStringLiteral("tab") || value == QStringLiteral("\t") || value == QStringLiteral("\\t"))
+        return '\t';
+    throw WrongUsage{QStringLiteral("--trenner ist \";\", \",\" oder tab, nicht %1").arg(value)};
+}
+
+int parseBatch(int argc, char **argv, int first)
+{
+    EggFileOptions options;
+    QString path;
+    bool pathGiven = false;
+    bool limitsGiven = false;
+    for (int i = first; i < argc; ++i) {
+        const QString option = argument(argv, i);
+        const auto value = [&]() {
+            if (i + 1 >= argc)
+                throw WrongUsage{QStringLiteral("%1 braucht einen Wert").arg(option)};
+            return argument(argv, ++i);
+        };
+        if (option == QStringLiteral("--spalten")) {
+            parseColumns(value(), options);
+        } else if (option == QStringLiteral("--trenner")) {
+            options.separator = separatorNamed(value());
+        } else if (option == QStringLiteral("--klasse")) {
+            options.grades = true;
+        } else if (option == QStringLiteral("--grenzen")) {
+            options.limits = parseLimits(value());
+            limitsGiven = true;
+        } else if (option == QStringLiteral("--statistik")) {
+            options.statistics = true;
+        } else if (option.startsWith(QStringLiteral("--")) || pathGiven) {
+            throw WrongUsage{pathGiven && !option.startsWith(QStringLiteral("--"))
+                                 ? QStringLiteral("--batch liest eine Datei")
+                                 : QStringLiteral("Unbekannte Angabe: %1").arg(option)};
+        } else {
+            path = option;
+            pathGiven = true;
+        }
+    }
+    if (limitsGiven && !options.grades && !options.statistics)
+        throw WrongUsage{QStringLiteral("--grenzen gilt für --klasse und --statistik")};
+    if (options.grades && options.statistics)
+        throw WrongUsage{QStringLiteral("--klasse und --statistik schließen sich aus: die Statistik zählt die Klassen")};
+    return runBatch(path, options);
 }
 
 // What --table makes of the page, and where it goes.
@@ -335,11 +419,8 @@ int dispatch(int argc, char **argv, int first)
             throw WrongUsage{QStringLiteral("--hu braucht zwei Zahlen: GEWICHT HÖHE")};
         return runHu(argument(argv, first + 1), argument(argv, first + 2));
     }
-    if (command == QStringLiteral("--batch")) {
-        if (rest > 1)
-            throw WrongUsage{QStringLiteral("--batch liest eine Datei")};
-        return runBatch(rest == 1 ? argument(argv, first + 1) : QString());
-    }
+    if (command == QStringLiteral("--batch"))
+        return parseBatch(argc, argv, first + 1);
     if (command == QStringLiteral("--table"))
         return parseTable(argc, argv, first + 1);
     throw WrongUsage{QStringLiteral("Unbekannte Angabe: %1").arg(command)};

@@ -3,6 +3,7 @@
 // The calculator's evaluation, applied to the texts of its two fields.
 
 #include "Extended.h"
+#include "HaughUnit.h"
 
 #include <QString>
 
@@ -12,6 +13,16 @@
 // An egg without an HU (MissingHaughUnit) is "ungültig" too.
 // Throws what ReadDecimal throws.
 QString ResultCaption(const QString &weightText, const QString &heightText);
+
+// The HU the result line shows for a weight and a height: the HU, or 0
+// outside the accepted ranges; it is shown only when IsShownHaughUnit.
+Extended ResultHaughUnit(Extended weight, Extended height) noexcept;
+// The same, with the weight term taken from `terms`.
+Extended ResultHaughUnit(Extended weight, Extended height, WeightTerms &terms) noexcept;
+constexpr bool IsShownHaughUnit(Extended hu) noexcept
+{
+    return hu > 10;
+}
 
 // The normalised form a field is rewritten to when the user leaves it.
 QString NormalizedFieldText(const QString &text);

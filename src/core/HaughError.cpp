@@ -62,12 +62,6 @@ EHaughError EHaughError::pageNotFinished()
     return EHaughError(QStringLiteral("Die Seite konnte nicht fertig gezeichnet werden"));
 }
 
-EHaughError EHaughError::brokenLine(qint64 number)
-{
-    // No ";" and no tab: the message stands in a line of fields itself.
-    return EHaughError(QStringLiteral("Zeile %1: zwei Felder erwartet, Gewicht und Eiklarhöhe.").arg(number));
-}
-
 EHaughError EHaughError::cannotRead(const QString &path, const QString &reason)
 {
     return EHaughError(QStringLiteral("Datei kann nicht gelesen werden: %1 (%2)").arg(path, reason));

@@ -33,7 +33,6 @@ public:
     static EHaughError pageNotFinished();      // a page the printer or a file did not take
 
     // The command line.
-    static EHaughError brokenLine(qint64 number);      // a line of eggs without two fields
     // An input or output file, with the system's reason.
     static EHaughError cannotRead(const QString &path, const QString &reason);
     static EHaughError cannotWrite(const QString &path, const QString &reason);

@@ -27,3 +27,25 @@ constexpr bool HasHaughUnit(Extended hu) noexcept
 // Returns MissingHaughUnit where the logarithm's argument is not positive.
 // Never throws.
 Extended CalcHaughUnit(Extended Weight, Extended AlbumenHeight) noexcept;
+
+// The formula in its two steps, for callers that meet the same weight
+// often: the weight term w^0.37, then the HU of a height with it. Within
+// the bounds, CalcHaughUnitWithTerm(h, HaughWeightTerm(w)) is exactly
+// CalcHaughUnit(w, h).
+Extended HaughWeightTerm(Extended Weight) noexcept;
+Extended CalcHaughUnitWithTerm(Extended AlbumenHeight, Extended WeightTerm) noexcept;
+
+// The weight terms of recently met weights, for files of many eggs.
+class WeightTerms {
+public:
+    Extended of(Extended weight) noexcept;
+
+private:
+    struct Entry {
+        Extended weight = -1;
+        Extended term = 0;
+    };
+    static constexpr int kBits = 13;
+    static constexpr int kSize = 1 << kBits;
+    Entry m_entries[kSize];
+};

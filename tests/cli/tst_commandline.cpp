@@ -11,6 +11,7 @@
 #include <QPrinter>
 #include <QProcessEnvironment>
 #include <QPushButton>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -95,6 +96,7 @@ private slots:
     void largestSizeIsDrawn();
     void batchAnswersLineByLine_data();
     void batchAnswersLineByLine();
+    void batchAnswersEggsAsTheyCome();
     void batchAnswersEveryLine_data();
     void batchAnswersEveryLine();
     void csvHoldsTheNumbersOfThePage_data();
@@ -303,31 +305,70 @@ void TestCommandLine::largestSizeIsDrawn()
 
 void TestCommandLine::batchAnswersLineByLine_data()
 {
+    QTest::addColumn<QStringList>("options");
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<int>("exitCode");
 
-    QTest::newRow("the first separator counts: semicolon")
-        << QByteArray("62,75;7,5\t\n") << QByteArray("62,75;7,5\t;86,00\n");
-    QTest::newRow("the first separator counts: tab")
-        << QByteArray("62,75\t7,5;\n") << QByteArray("62,75\t7,5;\t86,00\n");
-    QTest::newRow("only line 1 is a header")
-        << QByteArray("Gewicht;Höhe\nGewicht;Höhe\n") << QByteArray("Gewicht;Höhe;HU\nGewicht;Höhe;ungültig\n");
+    // The rules themselves are tested in the core; these rows show the options.
+    QTest::newRow("lab file: ID first, remark after, grades")
+        << QStringList{"--klasse"} << QByteArray("Ei-Nr;Gewicht (g);Eiklarhöhe (mm);Bemerkung\n17;62,75;7,5;rau\n")
+        << QByteArray("Ei-Nr;Gewicht (g);Eiklarhöhe (mm);Bemerkung;HU;Klasse\n17;62,75;7,5;rau;86,00;AA\n") << 0;
+    QTest::newRow("own grade limits") << QStringList{"--klasse", "--grenzen", "90,85"} << QByteArray("62,75;7,5\n")
+                                      << QByteArray("62,75;7,5;86,00;A\n") << 0;
+    QTest::newRow("columns by number") << QStringList{"--spalten", "3,2"} << QByteArray("x;7,5;62,75\n")
+                                       << QByteArray("x;7,5;62,75;86,00\n") << 0;
+    QTest::newRow("comma separated, decimal points") << QStringList{} << QByteArray("62.75,7.5\n")
+                                                     << QByteArray("62.75,7.5,86.00\n") << 0;
+    QTest::newRow("separator given") << QStringList{"--trenner", "tab"} << QByteArray("60\t6\n62,75;x\t7,5\n")
+                                     << QByteArray("60\t6\t76,80\n62,75;x\t7,5\tZeile 2: Gewicht ist keine Zahl: 62,75;x\n")
+                                     << 1;
+    QTest::newRow("unclear separator: wrong use") << QStringList{} << QByteArray("62,7\n") << QByteArray() << 2;
+    QTest::newRow("statistics") << QStringList{"--statistik"} << QByteArray("62,75;7,5\n62,75;7,5\n80;1\n")
+                                << QByteArray("Anzahl;2\nMittelwert;85,96\n") << 0;
 
-    // 5 bytes a line: line 13108 crosses the first 64 KiB block's end.
-    const int count = 13200;
-    QTest::newRow("a line across the 64 KiB read boundary")
-        << QByteArray("60;6\n").repeated(count) << QByteArray("60;6;76,80\n").repeated(count);
+    // 5 bytes a line: lines cross every read block's end.
+    const int count = 60000;
+    QTest::newRow("lines across the read blocks")
+        << QStringList{} << QByteArray("60;6\n").repeated(count) << QByteArray("60;6;76,80\n").repeated(count) << 0;
 }
 
 void TestCommandLine::batchAnswersLineByLine()
 {
+    QFETCH(QStringList, options);
     QFETCH(QByteArray, input);
     QFETCH(QByteArray, output);
+    QFETCH(int, exitCode);
     Setting piped;
     piped.input = input;
-    const Run answer = run({QStringLiteral("--batch")}, piped);
-    QCOMPARE(answer.exitCode, 0);
-    QCOMPARE(answer.out, output);
+    const Run answer = run(QStringList{"--batch", "-"} + options, piped);
+    QCOMPARE(answer.exitCode, exitCode);
+    QVERIFY2(answer.out.startsWith(output), answer.out.left(200).constData());
+    if (exitCode == 2)
+        QVERIFY(answer.err.contains("--trenner") && answer.err.contains("Aufruf:"));
+}
+
+void TestCommandLine::batchAnswersEggsAsTheyCome()
+{
+    // A logger writes one egg and waits: its answer comes before the next.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(HAUGH_PROGRAM), {QStringLiteral("--batch"), QStringLiteral("-")});
+    QVERIFY(process.waitForStarted());
+    process.write("Gewicht;Höhe\n62,75;7,5\n");
+    QByteArray seen;
+    QElapsedTimer clock;
+    clock.start();
+    while (!seen.contains("86,00") && clock.elapsed() < 60000 && process.waitForReadyRead(60000))
+        seen += process.readAllStandardOutput();
+    QCOMPARE(seen, QByteArray("Gewicht;Höhe;HU\n62,75;7,5;86,00\n"));
+    process.write("60;6\n");
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.readAllStandardOutput(), QByteArray("60;6;76,80\n"));
+    QCOMPARE(process.exitCode(), 0);
 }
 
 void TestCommandLine::batchAnswersEveryLine_data()
@@ -350,9 +391,16 @@ void TestCommandLine::batchAnswersEveryLine()
     QCOMPARE(answer.out, expected.readAll());
     // Two broken lines: each named on standard error, and the work failed.
     QCOMPARE(QString::fromUtf8(answer.err),
-             QStringLiteral("Zeile 9: zwei Felder erwartet, Gewicht und Eiklarhöhe.\n"
-                            "Zeile 10: zwei Felder erwartet, Gewicht und Eiklarhöhe.\n"));
+             QStringLiteral("Zeile 10: Eiklarhöhe fehlt\n"
+                            "Zeile 11: Gewicht ist keine Zahl: 6\uFFFD5 g\n"));
     QCOMPARE(answer.exitCode, 1);
+
+    // A file of plain numbers in the locale's separator comes back exactly
+    // as the program before the column rules answered it.
+    QFile plainExpected(kFixtures + QStringLiteral("/eggs-plain.expected"));
+    QVERIFY(plainExpected.open(QIODevice::ReadOnly));
+    QCOMPARE(run({QStringLiteral("--batch"), kFixtures + QStringLiteral("/eggs-plain.txt")}).out,
+             plainExpected.readAll());
 }
 
 void TestCommandLine::csvHoldsTheNumbersOfThePage_data()

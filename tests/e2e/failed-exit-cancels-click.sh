@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A pressed button does nothing when leaving the field fails: with 80 g and
-# 1 mm, whose HU cannot be computed, a real mouse click on "Tabelle" and then
-# on "Exit" each shows the failure once more, and neither button clicks: no
-# table window opens and the program keeps running.
+# an albumen height of more digits than a number holds, a real mouse click on
+# "Tabelle" and then on "Exit" each shows the failure once more, and neither
+# button clicks: no table window opens and the program keeps running.
 #   failed-exit-cancels-click.sh PROGRAM
 set -euo pipefail
 program=$1
@@ -31,8 +31,9 @@ xdotool key ctrl+a
 xdotool type "80"
 click "$calculator" 168 146 # into "Eiklarhöhe"
 xdotool key ctrl+a
-xdotool type "1"
-close_boxes # the evaluation of 80 g and 1 mm fails as it is typed
+# 4933 digits: the last one overflows the reading of the field.
+xdotool type --delay 1 "$(printf '9%.0s' $(seq 4933))"
+close_boxes # the evaluation fails as the last digit is typed
 
 for button in "Tabelle:215:195" "Exit:128:276"; do
     IFS=: read -r caption x y <<<"$button"

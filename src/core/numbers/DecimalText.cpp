@@ -75,11 +75,11 @@ DigitString eighteenDigits(Extended magnitude)
     return result;
 }
 
-QString zeroText(int decimals)
+QString zeroText(int decimals, const QString &separator)
 {
     QString text = QStringLiteral("0");
     if (decimals > 0)
-        text += g_decimalChar + QString(decimals, u'0');
+        text += separator + QString(decimals, u'0');
     return text;
 }
 
@@ -96,21 +96,35 @@ QString CleanNumberText(const QString &text)
     return kept;
 }
 
-Extended ReadDecimal(const QString &cleaned)
+namespace {
+
+char16_t codeOf(QChar c) noexcept
+{
+    return c.unicode();
+}
+
+char16_t codeOf(char c) noexcept
+{
+    return static_cast<unsigned char>(c);
+}
+
+template <typename Text>
+Extended readDecimal(const Text &cleaned)
 {
     Extended whole = 0;
     qsizetype decimals = 0;
     bool seenSeparator = false;
-    for (const QChar c : cleaned) {
-        if (isSeparator(c)) {
+    for (const auto character : cleaned) {
+        const char16_t c = codeOf(character);
+        if (c == u'.' || c == u',') {
             if (seenSeparator)
                 return whole; // the second separator ends the text; the first is ignored
             seenSeparator = true;
             continue;
         }
-        if (!isDigit(c))
+        if (c < u'0' || c > u'9')
             continue;
-        whole = whole * 10 + (c.unicode() - u'0');
+        whole = whole * 10 + int(c - u'0');
         if (std::isinf(whole))
             throw EHaughError::overflow();
         if (seenSeparator)
@@ -119,12 +133,29 @@ Extended ReadDecimal(const QString &cleaned)
     return divideByPowerOfTen(whole, decimals);
 }
 
+} // namespace
+
+Extended ReadDecimal(const QString &cleaned)
+{
+    return readDecimal(cleaned);
+}
+
+Extended ReadDecimal(QByteArrayView cleaned)
+{
+    return readDecimal(cleaned);
+}
+
 Extended ReadField(const QString &text)
 {
     return ReadDecimal(CleanNumberText(text));
 }
 
 QString FormatFixed(Extended value, int decimals)
+{
+    return FormatFixed(value, decimals, g_decimalChar);
+}
+
+QString FormatFixed(Extended value, int decimals, const QString &separator)
 {
     if (std::isnan(value))
         return QStringLiteral("NAN");
@@ -135,11 +166,11 @@ QString FormatFixed(Extended value, int decimals)
     std::string &digits = significant.digits;
     int &exponent = significant.exponent;
     if (digits.empty())
-        return zeroText(decimals);
+        return zeroText(decimals, separator);
 
     int kept = exponent + decimals;
     if (kept < 0)
-        return zeroText(decimals);
+        return zeroText(decimals, separator);
     kept = std::min(kept, 3);
 
     const bool roundUp = digits[kept] >= '5';
@@ -158,7 +189,7 @@ QString FormatFixed(Extended value, int decimals)
     while (!digits.empty() && digits.back() == '0')
         digits.pop_back();
     if (digits.empty())
-        return zeroText(decimals);
+        return zeroText(decimals, separator);
 
     QString text;
     if (std::signbit(value))
@@ -167,7 +198,7 @@ QString FormatFixed(Extended value, int decimals)
     if (exponent > 3) {
         text += QChar(digits[0]);
         if (digits.size() > 1)
-            text += g_decimalChar + QString::fromLatin1(digits.substr(1));
+            text += separator + QString::fromLatin1(digits.substr(1));
         text += u'E' + QStringLiteral("%1").arg(exponent - 1, decimals, 10, QChar(u'0'));
         return text;
     }
@@ -182,7 +213,7 @@ QString FormatFixed(Extended value, int decimals)
             text += digitAt(i);
     }
     if (decimals > 0) {
-        text += g_decimalChar;
+        text += separator;
         const int leadingZeros = exponent < 0 ? std::min(-exponent, decimals) : 0;
         text += QString(leadingZeros, u'0');
         int next = std::max(exponent, 0);

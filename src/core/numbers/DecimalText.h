@@ -7,6 +7,7 @@
 
 #include "Extended.h"
 
+#include <QByteArrayView>
 #include <QString>
 
 // Keeps only "0"-"9", "," and "." of the text, in their order.
@@ -17,6 +18,8 @@ QString CleanNumberText(const QString &text);
 // separator ends the reading and the first is then ignored (1.2.3 gives 12).
 // Throws EHaughError "Gleitkommaüberlauf" when the digits exceed Extended.
 Extended ReadDecimal(const QString &cleaned);
+// The same for a cleaned text of bytes.
+Extended ReadDecimal(QByteArrayView cleaned);
 
 // A field's value: CleanNumberText, then ReadDecimal.
 Extended ReadField(const QString &text);
@@ -25,6 +28,8 @@ Extended ReadField(const QString &text);
 // most three significant digits (85.234 gives 85,20); magnitudes that round
 // to 1000 or more come out in the scientific form (1234 gives 1,23E03).
 QString FormatFixed(Extended value, int decimals);
+// The same with the given separator instead of DecimalChar.
+QString FormatFixed(Extended value, int decimals, const QString &separator);
 
 // The separator FormatFixed writes: empty or one character.
 const QString &DecimalChar() noexcept;

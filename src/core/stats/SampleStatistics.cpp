@@ -1,0 +1,100 @@
+#include "stats/SampleStatistics.h"
+
+#include <charconv>
+#include <cmath>
+
+void SampleStatistics::addValid(Extended hu) noexcept
+{
+    ++m_count;
+    const Extended delta = hu - m_mean;
+    m_mean += delta / Extended(m_count);
+    m_squares += delta * (hu - m_mean);
+    if (m_count == 1 || hu < m_minimum)
+        m_minimum = hu;
+    if (m_count == 1 || hu > m_maximum)
+        m_maximum = hu;
+    ++m_grades[int(GradeOf(hu, m_limits)) - 1];
+}
+
+void SampleStatistics::merge(const SampleStatistics &other) noexcept
+{
+    m_invalid += other.m_invalid;
+    if (other.m_count == 0)
+        return;
+    if (m_count == 0) {
+        const std::int64_t invalid = m_invalid;
+        *this = other;
+        m_invalid = invalid;
+        return;
+    }
+    const Extended n = Extended(m_count + other.m_count);
+    const Extended delta = other.m_mean - m_mean;
+    m_squares += other.m_squares + delta * delta * Extended(m_count) * Extended(other.m_count) / n;
+    m_mean += delta * Extended(other.m_count) / n;
+    m_count += other.m_count;
+    m_minimum = std::min(m_minimum, other.m_minimum);
+    m_maximum = std::max(m_maximum, other.m_maximum);
+    for (int g = 0; g < 3; ++g)
+        m_grades[g] += other.m_grades[g];
+}
+
+Extended SampleStatistics::standardDeviation() const noexcept
+{
+    return m_count < 2 ? 0 : std::sqrt(m_squares / Extended(m_count - 1));
+}
+
+Extended SampleStatistics::coefficientOfVariation() const noexcept
+{
+    return m_mean == 0 ? 0 : 100 * standardDeviation() / m_mean;
+}
+
+std::int64_t SampleStatistics::gradeCount(Grade grade) const noexcept
+{
+    return grade == Grade::None ? m_invalid : m_grades[int(grade) - 1];
+}
+
+Extended SampleStatistics::gradeShare(Grade grade) const noexcept
+{
+    return m_count == 0 ? 0 : 100 * Extended(gradeCount(grade)) / Extended(m_count);
+}
+
+namespace {
+
+// Two decimals, rounded half away from zero as the calculator rounds; no
+// locale, no grouping.
+QString fixed2(Extended value, const QString &separator)
+{
+    const Extended scaled = std::round(value * 100);
+    char buffer[64];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, scaled / 100,
+                                         std::chars_format::fixed, 2);
+    QString text = ec == std::errc() ? QString::fromLatin1(buffer, end - buffer) : QStringLiteral("0.00");
+    if (text == QStringLiteral("-0.00"))
+        text = QStringLiteral("0.00");
+    return text.replace(u'.', separator);
+}
+
+} // namespace
+
+QList<StatisticsRow> StatisticsTable(const SampleStatistics &statistics, const QString &separator,
+                                     std::int64_t broken)
+{
+    const bool any = statistics.count() > 0;
+    const auto value = [&](Extended v) { return any ? fixed2(v, separator) : QString(); };
+    QList<StatisticsRow> rows{
+        {QStringLiteral("Anzahl"), QString::number(statistics.count())},
+        {QStringLiteral("Mittelwert"), value(statistics.mean())},
+        {QStringLiteral("Standardabweichung"), value(statistics.standardDeviation())},
+        {QStringLiteral("Variationskoeffizient (%)"), value(statistics.coefficientOfVariation())},
+        {QStringLiteral("Minimum"), value(statistics.minimum())},
+        {QStringLiteral("Maximum"), value(statistics.maximum())},
+    };
+    for (const Grade grade : {Grade::AA, Grade::A, Grade::B}) {
+        rows.append({GradeText(grade), QString::number(statistics.gradeCount(grade))});
+        rows.append({GradeText(grade) + QStringLiteral(" (%)"), value(statistics.gradeShare(grade))});
+    }
+    rows.append({QStringLiteral("ungültig"), QString::number(statistics.invalidCount())});
+    if (broken >= 0)
+        rows.append({QStringLiteral("fehlerhafte Zeilen"), QString::number(broken)});
+    return rows;
+}

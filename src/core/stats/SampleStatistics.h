@@ -1,0 +1,63 @@
+#pragma once
+
+// The statistics of a sample of eggs: count, mean, standard deviation,
+// coefficient of variation, minimum and maximum of the valid HU values, the
+// count per grade, and the eggs without a valid HU counted apart.
+//
+// Values are added unrounded and summed up with Welford's method in
+// Extended, which stays exact where the naive sum of squares cancels;
+// samples gathered apart (on two threads, say) are merged exactly as if
+// added one by one (Chan's formula).
+
+#include "Extended.h"
+#include "Grades.h"
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+
+class SampleStatistics {
+public:
+    explicit SampleStatistics(GradeLimits limits = {}) : m_limits(limits) {}
+
+    void addValid(Extended hu) noexcept;
+    void addInvalid() noexcept { ++m_invalid; }
+    void merge(const SampleStatistics &other) noexcept;
+
+    std::int64_t count() const noexcept { return m_count; }
+    std::int64_t invalidCount() const noexcept { return m_invalid; }
+    const GradeLimits &limits() const noexcept { return m_limits; }
+    Extended mean() const noexcept { return m_mean; }
+    // The sample standard deviation (n - 1); 0 for fewer than two values.
+    Extended standardDeviation() const noexcept;
+    // The standard deviation in percent of the mean; 0 without a mean.
+    Extended coefficientOfVariation() const noexcept;
+    Extended minimum() const noexcept { return m_minimum; }
+    Extended maximum() const noexcept { return m_maximum; }
+    std::int64_t gradeCount(Grade grade) const noexcept;
+    // The share of a grade among the valid values, in percent.
+    Extended gradeShare(Grade grade) const noexcept;
+
+private:
+    GradeLimits m_limits;
+    std::int64_t m_count = 0;
+    std::int64_t m_invalid = 0;
+    Extended m_mean = 0;
+    Extended m_squares = 0; // sum of squared deviations from the mean
+    Extended m_minimum = 0;
+    Extended m_maximum = 0;
+    std::int64_t m_grades[3] = {0, 0, 0}; // AA, A, B
+};
+
+// One row of a statistics table: its name and its value as text.
+struct StatisticsRow {
+    QString name;
+    QString value;
+};
+
+// The table as the command line and the series window show it; numbers with
+// the given decimal separator, values with two decimals, shares in percent.
+// `broken` adds the count of broken lines when not negative.
+QList<StatisticsRow> StatisticsTable(const SampleStatistics &statistics, const QString &separator,
+                                     std::int64_t broken = -1);
