@@ -52,10 +52,22 @@ with tempfile.TemporaryDirectory() as work:
     for lines in (1_000_000, 2_000_000):
         path = os.path.join(work, f"eggs{lines}.csv")
         eggs(path, lines)
-        seconds, mib = measure([haugh, "--batch", path], 3)
-        print(f"  --batch {lines:>9,} lines: {seconds:6.2f} s, {lines / seconds:12,.0f} lines/s, "
-              f"peak {mib:5.1f} MiB")
+        # One core (the second thread shares it), then both.
+        for cores, command in (("one core ", ["taskset", "-c", "0", haugh, "--batch", path]),
+                               ("two cores", [haugh, "--batch", path])):
+            seconds, mib = measure(command, 3)
+            print(f"  --batch {lines:>9,} lines, {cores}: {seconds:6.2f} s, {lines / seconds:12,.0f} lines/s, "
+                  f"peak {mib:5.1f} MiB")
+        seconds, mib = measure([haugh, "--batch", path, "--statistik"], 3)
+        print(f"  --batch {lines:>9,} lines --statistik: {seconds:6.2f} s, peak {mib:5.1f} MiB")
         os.remove(path)
+    # One line of 200 MB: memory stays flat.
+    path = os.path.join(work, "long.csv")
+    with open(path, "w") as out:
+        out.write("62,75;7,5\n" + "9" * 200_000_000 + "\n60;6\n")
+    seconds, mib = measure([haugh, "--batch", path], 1)
+    print(f"  --batch one line of 200 MB: {seconds:6.2f} s, peak {mib:5.1f} MiB")
+    os.remove(path)
 
     seconds, mib = measure([haugh, "--hu", "62,75", "7,5"], 20)
     print(f"  --hu 62,75 7,5: {seconds * 1000:6.1f} ms, peak {mib:5.1f} MiB")

@@ -410,24 +410,24 @@ void TestCommandLine::csvHoldsTheNumbersOfThePage_data()
 
     QTest::newRow("small range")
         << QStringList{"50", "52", "3,0", "3,2"}
-        << ";50g;51g;52g\n"
-           "3,0 mm;52,8;52,1;51,4\n"
-           "3,1 mm;54,0;53,4;52,7\n"
-           "3,2 mm;55,3;54,6;54,0\n";
+        << "Höhe (mm) / Gewicht (g);50;51;52\n"
+           "3,0;52,8;52,1;51,4\n"
+           "3,1;54,0;53,4;52,7\n"
+           "3,2;55,3;54,6;54,0\n";
     QTest::newRow("points read; 3.3 - 3.0 truncates to 2 steps")
         << QStringList{"50", "52", "3.0", "3.3"}
-        << ";50g;51g;52g\n"
-           "3,0 mm;52,8;52,1;51,4\n"
-           "3,1 mm;54,0;53,4;52,7\n"
-           "3,2 mm;55,3;54,6;54,0\n";
+        << "Höhe (mm) / Gewicht (g);50;51;52\n"
+           "3,0;52,8;52,1;51,4\n"
+           "3,1;54,0;53,4;52,7\n"
+           "3,2;55,3;54,6;54,0\n";
     QTest::newRow("eggs without HU: empty cells")
         << QStringList{"60", "62", "0,1", "0,3"}
-        << ";60g;61g;62g\n"
-           "0,1 mm;;;\n"
-           "0,2 mm;-118,0;-172,0;\n"
-           "0,3 mm;-77,8;-92,4;-114,0\n";
+        << "Höhe (mm) / Gewicht (g);60;61;62\n"
+           "0,1;;;\n"
+           "0,2;-118,0;-172,0;\n"
+           "0,3;-77,8;-92,4;-114,0\n";
     QTest::newRow("reversed weights: no cells")
-        << QStringList{"75", "45", "2,5", "2,7"} << "\n2,5 mm\n2,6 mm\n2,7 mm\n";
+        << QStringList{"75", "45", "2,5", "2,7"} << "Höhe (mm) / Gewicht (g)\n2,5\n2,6\n2,7\n";
 }
 
 void TestCommandLine::csvHoldsTheNumbersOfThePage()

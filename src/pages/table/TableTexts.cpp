@@ -29,14 +29,16 @@ QString CellText(Extended hu)
 
 QByteArray TableCsv(const TablePageLayout &layout, const TableRange &range)
 {
+    // Plain numbers in the headers, so that a spreadsheet can look them up;
+    // the units stand in the corner.
     const int columns = std::max(0, layout.ColCount + 1);
     const int rows = std::max(0, layout.RowCount + 1);
-    QString csv;
+    QString csv = QStringLiteral("Höhe (mm) / Gewicht (g)");
     for (int j = 0; j < columns; ++j)
-        csv += u';' + ColumnHeaderText(range, j);
+        csv += u';' + FormatFixed(WeightAt(range, j), 0);
     csv += u'\n';
     for (int i = 0; i < rows; ++i) {
-        csv += RowHeaderText(range, i);
+        csv += FormatFixed(HeightAt(range, i), 1);
         for (int j = 0; j < columns; ++j)
             csv += u';' + CellText(CellHaughUnit(range, j, i)).mid(1); // without the leading blank
         csv += u'\n';

@@ -17,5 +17,7 @@ Extended CellHaughUnit(const TableRange &range, int j, int i);
 // A cell's HU with one decimal, after a blank; empty for an egg without one.
 QString CellText(Extended hu);
 
-// The table of a layout as lines of ";"-separated fields, in UTF-8.
+// The table of a layout as lines of ";"-separated fields, in UTF-8: the
+// corner names the units, then the weights; each row its height, then the
+// cells, empty for an egg without an HU.
 QByteArray TableCsv(const TablePageLayout &layout, const TableRange &range);
