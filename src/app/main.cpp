@@ -14,6 +14,9 @@
 #include "ShowMode.h"
 #include "Unit1.h"
 #include "Unit2.h"
+#include "ErrorHandler.h"
+#include "HaughError.h"
+#include "SeriesWindow.h"
 
 #include <cstdlib>
 #include <unistd.h>
@@ -56,7 +59,34 @@ int main(int argc, char **argv)
     Form2 = &form2;
     QObject::connect(&form1, &TForm1::tableRequested, &form2, &TForm2::showOverOthers);
 
-    switch (RequestedShowMode(HaughApplication::arguments())) {
+    // "--series": the series window first, which can open the other two.
+    const QStringList arguments = HaughApplication::arguments();
+    std::unique_ptr<SeriesWindow> series;
+    if (arguments.contains(QStringLiteral("--series")) || arguments.contains(QStringLiteral("-series"))) {
+        const qsizetype database = std::max(arguments.indexOf(QStringLiteral("--database")),
+                                            arguments.indexOf(QStringLiteral("-database")));
+        const QString path = database > 0 ? arguments.value(database + 1) : SeriesStore::defaultPath();
+        try {
+            series = std::make_unique<SeriesWindow>(std::make_unique<SeriesStore>(path));
+        } catch (const EHaughError &failure) {
+            HandleException(failure.message());
+            return 1;
+        }
+        QObject::connect(series.get(), &SeriesWindow::calculatorRequested, &form1, [&form1] {
+            form1.show();
+            form1.raise();
+            form1.activateWindow();
+        });
+        QObject::connect(series.get(), &SeriesWindow::tableRequested, &form2, &TForm2::showOverOthers);
+        series->show();
+        HaughApplication::exec();
+        series.reset();
+        Form2 = nullptr;
+        Form1 = nullptr;
+        return 0;
+    }
+
+    switch (RequestedShowMode(arguments)) {
     case ShowMode::Minimized:
         form1.showMinimized();
         break;

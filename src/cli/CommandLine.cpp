@@ -3,6 +3,9 @@
 #include "CalculatorRules.h"
 #include "HaughError.h"
 #include "PageLook.h"
+#include "SeriesFiles.h"
+#include "SeriesReport.h"
+#include "SeriesStore.h"
 #include "TablePage.h"
 #include "batch/EggLines.h"
 #include "canvas/TPainterCanvas.h"
@@ -14,6 +17,7 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
@@ -36,8 +40,10 @@ struct WrongUsage {
     QString problem;
 };
 
-const QStringList kOwnOptions{"--hu",  "--batch", "--table", "--help",  "-h",    "--version",
-                              "--pdf", "--png",   "--csv",   "--paper", "--size"};
+const QStringList kOwnOptions{"--hu",           "--batch",         "--table",         "--help",
+                              "-h",             "--version",       "--pdf",           "--png",
+                              "--csv",          "--paper",         "--size",          "--series-import",
+                              "--series-export", "--series-report", "--series-list"};
 
 constexpr QSize kDefaultPngSize(1920, 1035);
 
@@ -74,6 +80,13 @@ QString usageText()
         "      --pdf DATEI [--paper NAME]         die gedruckte Seite, quer (Papier A4, sonst z. B. Letter)\n"
         "      --png DATEI [--size BREITExHÖHE]   die Seite wie im Fenster (1920x1035)\n"
         "      --csv DATEI                        die Zahlen der Seite als Tabelle\n"
+        "  Haugh --series [--database DATEI]      das Fenster Messreihen\n"
+        "  Haugh [--database DATEI] --series-list die Messreihen: ID, Bezeichnung, Datum, Anzahl, Mittelwert\n"
+        "  Haugh [--database DATEI] --series-import DATEI [--name NAME]\n"
+        "                                         eine Datei von Eiern als neue Messreihe; zeigt ihre ID\n"
+        "  Haugh [--database DATEI] --series-export NAME_ODER_ID --csv DATEI\n"
+        "  Haugh [--database DATEI] --series-report NAME_ODER_ID --pdf DATEI\n"
+        "                                         die Messreihe als CSV oder ihr Bericht als PDF\n"
         "  Haugh --help | --version\n"
         "\n"
         "Mit - als DATEI wird auf die Standardausgabe geschrieben. Zahlen werden mit dem\n"
@@ -402,6 +415,90 @@ int parseTable(int argc, char **argv, int first)
     return runTable(request, argv);
 }
 
+// The series database the command works on.
+QString g_database;
+
+SeriesStore openStore()
+{
+    return SeriesStore(g_database.isEmpty() ? SeriesStore::defaultPath() : g_database);
+}
+
+qint64 seriesNamed(const SeriesStore &store, const QString &nameOrId)
+{
+    const std::optional<qint64> series = store.findSeries(nameOrId);
+    if (!series)
+        throw EHaughError(QStringLiteral("Keine Messreihe „%1“ in %2").arg(nameOrId, store.path()));
+    return *series;
+}
+
+int runSeriesCommand(const QString &command, int argc, char **argv, int first)
+{
+    QStringList rest;
+    for (int i = first; i < argc; ++i)
+        rest << argument(argv, i);
+    const auto option = [&rest](const QString &name) {
+        const qsizetype at = rest.indexOf(name);
+        if (at < 0)
+            return QString();
+        if (at + 1 >= rest.size())
+            throw WrongUsage{QStringLiteral("%1 braucht einen Wert").arg(name)};
+        const QString value = rest[at + 1];
+        rest.remove(at, 2);
+        return value;
+    };
+    if (command == QStringLiteral("--series-list")) {
+        if (!rest.isEmpty())
+            throw WrongUsage{QStringLiteral("Unbekannte Angabe: %1").arg(rest.first())};
+        SeriesStore store = openStore();
+        QString text;
+        for (const SeriesSummary &series : store.listSeries())
+            text += QStringLiteral("%1;%2;%3;%4;%5\n")
+                        .arg(series.id)
+                        .arg(series.name, series.date.toString(Qt::ISODate))
+                        .arg(series.count)
+                        .arg(series.mean);
+        writeOut(text);
+        return 0;
+    }
+    if (command == QStringLiteral("--series-import")) {
+        const QString name = option(QStringLiteral("--name"));
+        if (rest.size() != 1)
+            throw WrongUsage{QStringLiteral("--series-import liest eine Datei")};
+        QFile file(rest.first());
+        if (!file.open(QIODevice::ReadOnly))
+            throw EHaughError::cannotRead(rest.first(), file.errorString());
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            throw EHaughError::cannotRead(rest.first(), file.errorString());
+        const QList<EggRecord> eggs = ImportCsv(bytes);
+        SeriesHead head;
+        head.name = name.isEmpty() ? QFileInfo(rest.first()).completeBaseName() : name;
+        head.date = QDate::currentDate();
+        SeriesStore store = openStore();
+        writeOut(QStringLiteral("%1\n").arg(store.importSeries(head, eggs)));
+        return 0;
+    }
+    const bool report = command == QStringLiteral("--series-report");
+    const QString target = option(report ? QStringLiteral("--pdf") : QStringLiteral("--csv"));
+    if (rest.size() != 1 || target.isEmpty())
+        throw WrongUsage{report ? QStringLiteral("--series-report NAME_ODER_ID --pdf DATEI")
+                                : QStringLiteral("--series-export NAME_ODER_ID --csv DATEI")};
+    SeriesStore store = openStore();
+    const qint64 series = seriesNamed(store, rest.first());
+    const SeriesHead head = store.head(series);
+    const QList<EvaluatedEgg> eggs = EvaluateEggs(store.eggs(series), head.limits());
+    if (!report) {
+        SaveOutput(ExportCsv(eggs), target);
+        return 0;
+    }
+    // The report's fonts, offscreen, as for the table page.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int appArgc = 1;
+    QGuiApplication application(appArgc, argv);
+    SaveOutput(SeriesReportPdf(head, eggs), target);
+    return 0;
+}
+
 int dispatch(int argc, char **argv, int first)
 {
     const QString command = argument(argv, first);
@@ -423,17 +520,19 @@ int dispatch(int argc, char **argv, int first)
         return parseBatch(argc, argv, first + 1);
     if (command == QStringLiteral("--table"))
         return parseTable(argc, argv, first + 1);
+    if (command.startsWith(QStringLiteral("--series-")))
+        return runSeriesCommand(command, argc, argv, first + 1);
     throw WrongUsage{QStringLiteral("Unbekannte Angabe: %1").arg(command)};
 }
 
 // The options Qt documents for its applications, which the windows accept
 // besides the start-up requests; written with one dash or two.
-const QStringList kWindowFlags{"iconic",  "maximized", "reverse", "widgetcount",
-                               "nograb",  "dograb",    "sync",    "cmap"};
+const QStringList kWindowFlags{"iconic", "maximized", "reverse", "widgetcount", "nograb", "dograb",
+                               "sync",   "cmap",      "series"};
 const QStringList kWindowOptionsWithValue{"platform", "platformpluginpath", "platformtheme", "plugin",
                                           "qwindowgeometry", "qwindowicon", "qwindowtitle", "session",
                                           "style", "stylesheet", "display", "geometry", "name", "title",
-                                          "visual", "ncols", "im", "qmljsdebugger"};
+                                          "visual", "ncols", "im", "qmljsdebugger", "database"};
 
 // The first argument that is not for the windows, or nothing.
 QString firstArgumentNotForWindows(int argc, char **argv)
@@ -489,8 +588,14 @@ std::optional<int> RunCommandLine(int argc, char **argv)
     std::setlocale(LC_CTYPE, "");
     std::setlocale(LC_MESSAGES, "");
 
+    // "--database FILE" may stand before a series command.
+    int start = 1;
+    if (argc > 2 && argument(argv, 1) == QStringLiteral("--database")) {
+        g_database = argument(argv, 2);
+        start = 3;
+    }
     int first = 0;
-    for (int i = 1; i < argc && first == 0; ++i) {
+    for (int i = start; i < argc && first == 0; ++i) {
         if (kOwnOptions.contains(argument(argv, i)))
             first = i;
     }
@@ -513,8 +618,10 @@ std::optional<int> RunCommandLine(int argc, char **argv)
     });
     LoadDecimalChar(); // numbers are read and written as in the windows
     try {
-        if (first != 1)
-            throw WrongUsage{QStringLiteral("Unbekannte Angabe: %1").arg(argument(argv, 1))};
+        if (first != start)
+            throw WrongUsage{QStringLiteral("Unbekannte Angabe: %1").arg(argument(argv, start))};
+        if (start == 3 && !argument(argv, first).startsWith(QStringLiteral("--series-")))
+            throw WrongUsage{QStringLiteral("--database gilt für die Messreihen")};
         return dispatch(argc, argv, first);
     } catch (const WrongUsage &usage) {
         tell(usage.problem + QStringLiteral("\n\n") + usageText());

@@ -234,7 +234,7 @@ struct EggLines::Sink {
     QStringList broken;
     qint64 brokenCount = 0;
     SampleStatistics statistics;
-    WeightTerms *terms = nullptr; // this thread's
+    WeightTerms *terms = nullptr; // this thread's, for a long file
 };
 
 struct EggLines::Reading {
@@ -245,6 +245,8 @@ struct EggLines::Reading {
     bool statistics = false;
     GradeLimits limits;
     char defaultDecimal = 0; // the separator of answers to numbers that show none
+    std::function<void(const QStringList &, int, int, const QStringList &)> rows;
+    QStringList header; // the header's fields without quotes
 
     char separatorOf(QByteArrayView content) const
     {
@@ -291,10 +293,22 @@ struct EggLines::Reading {
                               name + QStringLiteral(" ist keine Zahl: ") + QString::fromUtf8(field), sink);
         }
 
+        if (rows) {
+            QStringList texts;
+            for (const QByteArrayView field : fields) {
+                QByteArray unquotedStorage;
+                texts << QString::fromUtf8(unquoted(field, unquotedStorage));
+            }
+            rows(texts, weight, height, header);
+            return;
+        }
+
         Extended hu = 0;
         QByteArray failure;
         try {
-            hu = ResultHaughUnit(ReadDecimal(digits[0]), ReadDecimal(digits[1]), *sink.terms);
+            const Extended w = ReadDecimal(digits[0]);
+            const Extended h = ReadDecimal(digits[1]);
+            hu = sink.terms ? ResultHaughUnit(w, h, *sink.terms) : ResultHaughUnit(w, h);
         } catch (const EHaughError &error) {
             failure = ErrorBoxText(error.message()).toUtf8();
         }
@@ -362,15 +376,14 @@ struct EggLines::Reading {
     }
 };
 
-EggLines::EggLines(EggFileOptions options)
-    : m_options(std::move(options)),
-      m_statistics(m_options.limits),
-      m_terms{std::make_unique<WeightTerms>(), std::make_unique<WeightTerms>()}
-{
-}
+EggLines::EggLines(EggFileOptions options) : m_options(std::move(options)), m_statistics(m_options.limits) {}
 
 EggLines::Sink EggLines::newSink(int thread)
 {
+    // Only a long file pays for the table of weight terms.
+    constexpr qint64 kLongFile = 10000;
+    if (!m_terms[thread] && m_number >= kLongFile)
+        m_terms[thread] = std::make_unique<WeightTerms>();
     return Sink{{}, {}, 0, SampleStatistics(m_options.limits), m_terms[thread].get()};
 }
 
@@ -453,7 +466,7 @@ void EggLines::answerSettled(QByteArrayView lines, qint64 firstNumber, QByteArra
     m_number += count;
     Sink first = newSink(0);
     constexpr qsizetype kSplitFrom = 1 << 14;
-    if (!m_twoThreads || lines.size() < kSplitFrom) {
+    if (!m_twoThreads || m_options.rows || lines.size() < kSplitFrom) {
         first.out = std::move(out); // answered straight into it
         first.out.reserve(first.out.size() + lines.size() + count * 8);
         m_reading->answerLines(lines, firstNumber, first);
@@ -575,8 +588,14 @@ void EggLines::settle(QByteArrayView content)
         headerContent = headerContent.sliced(kByteOrderMark.size());
     const bool hasHeader = !m_header.isEmpty();
     Fields header;
-    if (hasHeader)
+    if (hasHeader) {
         split(headerContent, reading->separatorOf(headerContent), header);
+        for (const QByteArrayView field : header) {
+            QByteArray storage;
+            reading->header << QString::fromUtf8(unquoted(field, storage));
+        }
+    }
+    reading->rows = m_options.rows;
     Fields data;
     split(content, reading->separatorOf(content), data);
 

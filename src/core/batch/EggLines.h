@@ -32,6 +32,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 struct EggFileOptions {
@@ -41,6 +42,10 @@ struct EggFileOptions {
     bool grades = false;     // a grade column after the answer
     GradeLimits limits;      // the grades' thresholds
     bool statistics = false; // no answer lines: statistics() sums the file up
+    // Instead of answering: each line with two numbers, as its fields
+    // without quotes, with the weight's and the height's column and the
+    // header's fields (empty without a header). Lines are taken on one thread.
+    std::function<void(const QStringList &fields, int weight, int height, const QStringList &header)> rows;
 };
 
 // The file leaves unclear how it is to be read: a wrong use of the command.

@@ -58,12 +58,9 @@ Extended SampleStatistics::gradeShare(Grade grade) const noexcept
     return m_count == 0 ? 0 : 100 * Extended(gradeCount(grade)) / Extended(m_count);
 }
 
-namespace {
-
-// Two decimals, rounded half away from zero as the calculator rounds; no
-// locale, no grouping.
-QString fixed2(Extended value, const QString &separator)
+QString FormatTwoDecimals(Extended value, const QString &separator)
 {
+    // No locale, no grouping.
     const Extended scaled = std::round(value * 100);
     char buffer[64];
     const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, scaled / 100,
@@ -74,13 +71,11 @@ QString fixed2(Extended value, const QString &separator)
     return text.replace(u'.', separator);
 }
 
-} // namespace
-
 QList<StatisticsRow> StatisticsTable(const SampleStatistics &statistics, const QString &separator,
                                      std::int64_t broken)
 {
     const bool any = statistics.count() > 0;
-    const auto value = [&](Extended v) { return any ? fixed2(v, separator) : QString(); };
+    const auto value = [&](Extended v) { return any ? FormatTwoDecimals(v, separator) : QString(); };
     QList<StatisticsRow> rows{
         {QStringLiteral("Anzahl"), QString::number(statistics.count())},
         {QStringLiteral("Mittelwert"), value(statistics.mean())},

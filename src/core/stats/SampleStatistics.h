@@ -50,6 +50,10 @@ private:
     std::int64_t m_grades[3] = {0, 0, 0}; // AA, A, B
 };
 
+// A value with two decimals, rounded half away from zero, with the given
+// decimal separator.
+QString FormatTwoDecimals(Extended value, const QString &separator);
+
 // One row of a statistics table: its name and its value as text.
 struct StatisticsRow {
     QString name;

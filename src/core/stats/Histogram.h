@@ -1,0 +1,21 @@
+#pragma once
+
+// Binning HU values for the series chart: bins of a fixed width aligned to
+// its multiples ([40, 45), [45, 50), ...), from the bin of the smallest
+// value to that of the largest. Pure, so that it is tested as a table and
+// drawn the same on screen, in print and in PDF.
+
+#include "Extended.h"
+
+#include <QList>
+
+struct HistogramBin {
+    Extended from = 0; // inclusive
+    Extended to = 0;   // exclusive
+    int count = 0;
+
+    friend bool operator==(const HistogramBin &, const HistogramBin &) = default;
+};
+
+// No bins for no values; width must be positive.
+QList<HistogramBin> BinValues(const QList<Extended> &values, Extended width = 5);

@@ -1,0 +1,184 @@
+#include "SeriesModels.h"
+
+#include "ErrorHandler.h"
+
+#include <QLocale>
+
+SeriesListModel::SeriesListModel(SeriesDocument &document, QObject *parent)
+    : QAbstractTableModel(parent), m_document(document)
+{
+    reload();
+}
+
+void SeriesListModel::setFilter(const QString &filter)
+{
+    m_filter = filter;
+    reload();
+}
+
+void SeriesListModel::reload()
+{
+    beginResetModel();
+    m_series = m_document.store().listSeries(m_filter);
+    endResetModel();
+}
+
+qint64 SeriesListModel::seriesAt(int row) const
+{
+    return row >= 0 && row < m_series.size() ? m_series[row].id : 0;
+}
+
+int SeriesListModel::rowOf(qint64 series) const
+{
+    for (qsizetype i = 0; i < m_series.size(); ++i) {
+        if (m_series[i].id == series)
+            return int(i);
+    }
+    return -1;
+}
+
+int SeriesListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_series.size());
+}
+
+int SeriesListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 4;
+}
+
+QVariant SeriesListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::TextAlignmentRole))
+        return {};
+    const SeriesSummary &series = m_series[index.row()];
+    if (role == Qt::TextAlignmentRole)
+        return index.column() >= 2 ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+    switch (index.column()) {
+    case 0:
+        return series.name;
+    case 1:
+        return QLocale().toString(series.date, QLocale::ShortFormat);
+    case 2:
+        return series.count;
+    default:
+        return series.mean;
+    }
+}
+
+QVariant SeriesListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    static const char *const names[] = {"Bezeichnung", "Datum", "Anzahl", "Mittelwert HU"};
+    return QString::fromUtf8(names[section]);
+}
+
+EggTableModel::EggTableModel(SeriesDocument &document, QObject *parent)
+    : QAbstractTableModel(parent), m_document(document)
+{
+}
+
+void EggTableModel::showSeries(qint64 series, const GradeLimits &limits)
+{
+    m_series = series;
+    m_limits = limits;
+    reload();
+}
+
+void EggTableModel::reload()
+{
+    beginResetModel();
+    m_eggs = m_series ? EvaluateEggs(m_document.store().eggs(m_series), m_limits) : QList<EvaluatedEgg>();
+    endResetModel();
+}
+
+int EggTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_eggs.size());
+}
+
+int EggTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant EggTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const EvaluatedEgg &row = m_eggs[index.row()];
+    if (role == Qt::TextAlignmentRole)
+        return index.column() == Kennung || index.column() == Bemerkung ? QVariant()
+                                                                         : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return {};
+    switch (index.column()) {
+    case Nr:
+        return row.egg.position;
+    case Kennung:
+        return row.egg.ident;
+    case Gewicht:
+        return row.egg.weight;
+    case Hoehe:
+        return row.egg.height;
+    case HU:
+        return row.hu;
+    case Klasse:
+        return row.grade;
+    default:
+        return row.egg.remark;
+    }
+}
+
+QVariant EggTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    static const char *const names[] = {"Nr", "Kennung", "Gewicht (g)", "Eiklarhöhe (mm)", "HU", "Klasse", "Bemerkung"};
+    return QString::fromUtf8(names[section]);
+}
+
+Qt::ItemFlags EggTableModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    const int column = index.column();
+    if (!m_document.store().isReadOnly() &&
+        (column == Kennung || column == Gewicht || column == Hoehe || column == Bemerkung))
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+bool EggTableModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole)
+        return false;
+    const EggRecord before = m_eggs[index.row()].egg;
+    EggRecord after = before;
+    const QString text = value.toString();
+    switch (index.column()) {
+    case Kennung:
+        after.ident = text;
+        break;
+    case Gewicht:
+        after.weight = text;
+        break;
+    case Hoehe:
+        after.height = text;
+        break;
+    case Bemerkung:
+        after.remark = text;
+        break;
+    default:
+        return false;
+    }
+    if (after == before)
+        return false;
+    bool stored = false;
+    // An edit is a delegate's commit inside Qt's code: no exception may leave it.
+    Guarded([&] {
+        m_document.editEgg(m_series, before, after);
+        stored = true;
+    })();
+    return stored;
+}

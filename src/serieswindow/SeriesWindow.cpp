@@ -1,0 +1,462 @@
+#include "SeriesWindow.h"
+
+#include "ErrorHandler.h"
+#include "HaughError.h"
+#include "SeriesChart.h"
+#include "SeriesModels.h"
+#include "SeriesReport.h"
+#include "output/Output.h"
+#include "numbers/DecimalText.h"
+
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSettings>
+#include <QShortcut>
+#include <QSplitter>
+#include <QTableView>
+#include <QUndoStack>
+#include <QVBoxLayout>
+
+// The charts of the chosen series, painted by the same code as the report.
+class SeriesChartView : public QWidget {
+public:
+    explicit SeriesChartView(QWidget *parent = nullptr) : QWidget(parent) { setMinimumHeight(160); }
+
+    void setEggs(const QList<EvaluatedEgg> &eggs, const GradeLimits &limits)
+    {
+        m_values.clear();
+        m_points.clear();
+        for (const EvaluatedEgg &egg : eggs) {
+            if (egg.valid) {
+                m_values << egg.value;
+                m_points << QPointF(double(egg.weight), double(egg.value));
+            }
+        }
+        m_limits = limits;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillRect(rect(), Qt::white);
+        const QRectF left(0, 0, width() / 2.0 - 4, height());
+        const QRectF right(width() / 2.0 + 4, 0, width() / 2.0 - 4, height());
+        PaintHistogram(painter, left, BinValues(m_values), m_limits);
+        PaintHuOverWeight(painter, right, m_points, m_limits);
+    }
+
+private:
+    QList<Extended> m_values;
+    QList<QPointF> m_points;
+    GradeLimits m_limits;
+};
+
+namespace {
+
+QLineEdit *field(const QString &name, QWidget *parent)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setAccessibleName(name);
+    return edit;
+}
+
+QPushButton *button(const QString &text, QWidget *parent)
+{
+    auto *pushButton = new QPushButton(text, parent);
+    pushButton->setAccessibleName(text);
+    pushButton->setAutoDefault(false);
+    return pushButton;
+}
+
+} // namespace
+
+SeriesWindow::SeriesWindow(std::unique_ptr<SeriesStore> store, QWidget *parent)
+    : QWidget(parent), m_document(std::make_unique<SeriesDocument>(std::move(store)))
+{
+    setWindowTitle(QStringLiteral("Haugh – Messreihen"));
+    setObjectName(QStringLiteral("SeriesWindow"));
+    m_listModel = new SeriesListModel(*m_document, this);
+    m_eggModel = new EggTableModel(*m_document, this);
+    buildLayout();
+
+    connect(m_document.get(), &SeriesDocument::eggsChanged, this, [this](qint64 series) {
+        if (series == m_series)
+            Guarded([this] { refresh(); })();
+    });
+    connect(m_document.get(), &SeriesDocument::seriesListChanged, this, Guarded([this] {
+        const qint64 shown = m_series;
+        m_listModel->reload();
+        const int row = m_listModel->rowOf(shown);
+        if (row >= 0)
+            m_list->selectRow(row);
+    }));
+    connect(m_document.get(), &SeriesDocument::failed, this, [this](const QString &message) {
+        // Repeated faults of the store go to the status line, not to boxes.
+        showStatus(ErrorBoxText(message));
+    });
+
+    if (m_document->store().isReadOnly()) {
+        for (QWidget *widget : std::as_const(m_editing))
+            widget->setEnabled(false);
+        showStatus(QStringLiteral("Nur lesbar: %1 (%2)").arg(m_document->store().path(),
+                                                              m_document->store().readOnlyReason()));
+    }
+    QSettings settings;
+    restoreGeometry(settings.value(QStringLiteral("Messreihen/geometry")).toByteArray());
+    if (m_listModel->rowCount() > 0)
+        showSeries(m_listModel->seriesAt(0));
+    else
+        showSeries(0);
+}
+
+SeriesWindow::~SeriesWindow() = default;
+
+void SeriesWindow::buildLayout()
+{
+    auto *splitter = new QSplitter(this);
+    auto *outer = new QVBoxLayout(this);
+    outer->addWidget(splitter, 1);
+    m_status = new QLabel(this);
+    m_status->setAccessibleName(QStringLiteral("Status"));
+    outer->addWidget(m_status);
+
+    // The list of series.
+    auto *listSide = new QWidget(splitter);
+    auto *listLayout = new QVBoxLayout(listSide);
+    m_search = field(QStringLiteral("Suche"), listSide);
+    m_search->setPlaceholderText(QStringLiteral("Suche"));
+    auto *newButton = button(QStringLiteral("Neue Messreihe"), listSide);
+    m_editing << newButton;
+    m_list = new QTableView(listSide);
+    m_list->setAccessibleName(QStringLiteral("Messreihen"));
+    m_list->setModel(m_listModel);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->verticalHeader()->hide();
+    m_list->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    listLayout->addWidget(m_search);
+    listLayout->addWidget(m_list, 1);
+    listLayout->addWidget(newButton);
+
+    // The chosen series.
+    auto *seriesSide = new QWidget(splitter);
+    auto *seriesLayout = new QVBoxLayout(seriesSide);
+    auto *head = new QFormLayout;
+    m_name = field(QStringLiteral("Bezeichnung"), seriesSide);
+    m_date = new QDateEdit(seriesSide);
+    m_date->setAccessibleName(QStringLiteral("Datum"));
+    m_date->setCalendarPopup(true);
+    m_flock = field(QStringLiteral("Herde/Stall"), seriesSide);
+    m_age = field(QStringLiteral("Alter der Herde in Wochen"), seriesSide);
+    m_examiner = field(QStringLiteral("Prüfer"), seriesSide);
+    m_remark = field(QStringLiteral("Bemerkung"), seriesSide);
+    m_limitAA = field(QStringLiteral("Grenze AA"), seriesSide);
+    m_limitA = field(QStringLiteral("Grenze A"), seriesSide);
+    auto *limits = new QHBoxLayout;
+    limits->addWidget(new QLabel(QStringLiteral("AA ab"), seriesSide));
+    limits->addWidget(m_limitAA);
+    limits->addWidget(new QLabel(QStringLiteral("A ab"), seriesSide));
+    limits->addWidget(m_limitA);
+    head->addRow(QStringLiteral("Bezeichnung"), m_name);
+    head->addRow(QStringLiteral("Datum"), m_date);
+    head->addRow(QStringLiteral("Herde/Stall"), m_flock);
+    head->addRow(QStringLiteral("Alter der Herde (Wochen)"), m_age);
+    head->addRow(QStringLiteral("Prüfer"), m_examiner);
+    head->addRow(QStringLiteral("Bemerkung"), m_remark);
+    head->addRow(QStringLiteral("Klassengrenzen"), limits);
+    m_editing << m_name << m_date << m_flock << m_age << m_examiner << m_remark << m_limitAA << m_limitA;
+    for (QLineEdit *edit : {m_name, m_flock, m_age, m_examiner, m_remark, m_limitAA, m_limitA})
+        connect(edit, &QLineEdit::editingFinished, this, Guarded([this] { storeHead(); }));
+    connect(m_date, &QDateEdit::dateChanged, this, Guarded([this] { storeHead(); }));
+
+    m_eggs = new QTableView(seriesSide);
+    m_eggs->setAccessibleName(QStringLiteral("Eier"));
+    m_eggs->setModel(m_eggModel);
+    m_eggs->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_eggs->verticalHeader()->hide();
+    m_eggs->horizontalHeader()->setSectionResizeMode(EggTableModel::Bemerkung, QHeaderView::Stretch);
+
+    auto *entry = new QHBoxLayout;
+    m_ident = field(QStringLiteral("Kennung"), seriesSide);
+    m_weight = field(QStringLiteral("Gewicht"), seriesSide);
+    m_height = field(QStringLiteral("Eiklarhöhe"), seriesSide);
+    auto *record = button(QStringLiteral("Erfassen"), seriesSide);
+    auto *remove = button(QStringLiteral("Ei löschen"), seriesSide);
+    entry->addWidget(new QLabel(QStringLiteral("Kennung"), seriesSide));
+    entry->addWidget(m_ident);
+    entry->addWidget(new QLabel(QStringLiteral("Gewicht (g)"), seriesSide));
+    entry->addWidget(m_weight);
+    entry->addWidget(new QLabel(QStringLiteral("Eiklarhöhe (mm)"), seriesSide));
+    entry->addWidget(m_height);
+    entry->addWidget(record);
+    entry->addWidget(remove);
+    m_editing << m_ident << m_weight << m_height << record << remove;
+    // Enter in the weight moves on; Enter in the height records the egg, as
+    // a gauge that types a value and Enter expects.
+    connect(m_weight, &QLineEdit::returnPressed, m_height, [this] { m_height->setFocus(); });
+    connect(m_height, &QLineEdit::returnPressed, this, Guarded([this] { recordEgg(); }));
+    connect(record, &QPushButton::clicked, this, Guarded([this] { recordEgg(); }));
+    connect(remove, &QPushButton::clicked, this, Guarded([this] { deleteEgg(); }));
+
+    auto *lower = new QHBoxLayout;
+    m_statisticsForm = new QFormLayout;
+    for (int i = 0; i < 15; ++i) {
+        auto *value = new QLabel(seriesSide);
+        m_statisticsValues << value;
+        m_statisticsForm->addRow(new QLabel(seriesSide), value);
+    }
+    m_chart = new SeriesChartView(seriesSide);
+    lower->addLayout(m_statisticsForm);
+    lower->addWidget(m_chart, 1);
+
+    auto *buttons = new QHBoxLayout;
+    auto *exportButton = button(QStringLiteral("Exportieren…"), seriesSide);
+    auto *importButton = button(QStringLiteral("Einlesen…"), seriesSide);
+    auto *printButton = button(QStringLiteral("Drucken…"), seriesSide);
+    auto *pdfButton = button(QStringLiteral("Als PDF speichern…"), seriesSide);
+    auto *calculator = button(QStringLiteral("Rechner"), seriesSide);
+    auto *table = button(QStringLiteral("Tabelle"), seriesSide);
+    m_editing << importButton;
+    for (QPushButton *b : {exportButton, importButton, printButton, pdfButton, calculator, table})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    connect(exportButton, &QPushButton::clicked, this, Guarded([this] { exportSeries(); }));
+    connect(importButton, &QPushButton::clicked, this, Guarded([this] { importSeries(); }));
+    connect(printButton, &QPushButton::clicked, this, Guarded([this] { printReport(); }));
+    connect(pdfButton, &QPushButton::clicked, this, Guarded([this] { saveReportPdf(); }));
+    connect(calculator, &QPushButton::clicked, this, &SeriesWindow::calculatorRequested);
+    connect(table, &QPushButton::clicked, this, &SeriesWindow::tableRequested);
+
+    seriesLayout->addLayout(head);
+    seriesLayout->addWidget(m_eggs, 1);
+    seriesLayout->addLayout(entry);
+    seriesLayout->addLayout(lower);
+    seriesLayout->addLayout(buttons);
+    splitter->setStretchFactor(1, 3);
+
+    connect(newButton, &QPushButton::clicked, this, Guarded([this] { newSeries(); }));
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
+        Guarded([this, text] { m_listModel->setFilter(text); })();
+    });
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                Guarded([this, current] {
+                    const qint64 series = m_listModel->seriesAt(current.row());
+                    if (series && series != m_series)
+                        showSeries(series);
+                })();
+            });
+
+    auto *undo = new QShortcut(QKeySequence::Undo, this);
+    auto *redo = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), this);
+    connect(undo, &QShortcut::activated, &m_document->undoStack(), &QUndoStack::undo);
+    connect(redo, &QShortcut::activated, &m_document->undoStack(), &QUndoStack::redo);
+    m_eggs->installEventFilter(this);
+    resize(1200, 800);
+}
+
+void SeriesWindow::showSeries(qint64 series)
+{
+    m_series = series;
+    m_loadingHead = true;
+    const SeriesHead head = series ? m_document->store().head(series) : SeriesHead{};
+    m_name->setText(head.name);
+    m_date->setDate(head.date.isValid() ? head.date : QDate::currentDate());
+    m_flock->setText(head.flock);
+    m_age->setText(head.ageWeeks);
+    m_examiner->setText(head.examiner);
+    m_remark->setText(head.remark);
+    m_limitAA->setText(head.limitAA);
+    m_limitA->setText(head.limitA);
+    m_loadingHead = false;
+    m_eggModel->showSeries(series, head.limits());
+    const int row = m_listModel->rowOf(series);
+    if (row >= 0 && m_list->currentIndex().row() != row)
+        m_list->selectRow(row);
+    refresh();
+}
+
+void SeriesWindow::refresh()
+{
+    m_eggModel->reload();
+    if (m_eggModel->rowCount() > 0)
+        m_eggs->scrollToBottom();
+    refreshStatistics();
+    m_ident->setText(nextIdent());
+}
+
+void SeriesWindow::refreshStatistics()
+{
+    const GradeLimits limits = m_series ? m_document->store().head(m_series).limits() : GradeLimits{};
+    const QList<StatisticsRow> rows = StatisticsTable(StatisticsOf(m_eggModel->eggs(), limits), DecimalChar());
+    for (qsizetype i = 0; i < m_statisticsValues.size(); ++i) {
+        auto *name = qobject_cast<QLabel *>(m_statisticsForm->itemAt(int(i), QFormLayout::LabelRole)->widget());
+        QLabel *value = m_statisticsValues[i];
+        const bool shown = i < rows.size();
+        name->setVisible(shown);
+        value->setVisible(shown);
+        if (shown) {
+            name->setText(rows[i].name);
+            value->setText(rows[i].value);
+            // A screen reader finds the value by what it is, and reads it.
+            value->setAccessibleDescription(rows[i].name);
+        }
+    }
+    m_chart->setEggs(m_eggModel->eggs(), limits);
+}
+
+QString SeriesWindow::nextIdent() const
+{
+    // Counted up from the last egg's Kennung when it ends in a number.
+    const QList<EvaluatedEgg> &eggs = m_eggModel->eggs();
+    if (eggs.isEmpty())
+        return QStringLiteral("1");
+    const QString last = eggs.last().egg.ident;
+    qsizetype digits = last.size();
+    while (digits > 0 && last[digits - 1].isDigit())
+        --digits;
+    if (digits == last.size())
+        return QString::number(eggs.size() + 1);
+    const QString number = last.mid(digits);
+    const QString next = QString::number(number.toLongLong() + 1);
+    return last.left(digits) + QString(std::max<qsizetype>(0, number.size() - next.size()), u'0') + next;
+}
+
+void SeriesWindow::newSeries()
+{
+    SeriesHead head;
+    head.name = QStringLiteral("Messreihe %1").arg(QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+    head.date = QDate::currentDate();
+    const qint64 series = m_document->createSeries(head);
+    m_search->clear();
+    showSeries(series);
+    m_name->setFocus();
+    m_name->selectAll();
+}
+
+void SeriesWindow::storeHead()
+{
+    if (m_loadingHead || !m_series || m_document->store().isReadOnly())
+        return;
+    SeriesHead head{m_name->text(),     m_date->date(),      m_flock->text(), m_age->text(),
+                    m_examiner->text(), m_remark->text(),    m_limitAA->text(), m_limitA->text()};
+    if (head == m_document->store().head(m_series))
+        return;
+    m_document->updateHead(m_series, head);
+    m_eggModel->showSeries(m_series, head.limits());
+    refreshStatistics();
+}
+
+void SeriesWindow::recordEgg()
+{
+    if (!m_series)
+        newSeries();
+    EggRecord egg;
+    egg.ident = m_ident->text();
+    egg.weight = m_weight->text();
+    egg.height = m_height->text();
+    // Stored as typed; the fields are emptied only once it is.
+    m_document->recordEgg(m_series, egg);
+    m_weight->clear();
+    m_height->clear();
+    m_weight->setFocus();
+    showStatus({});
+}
+
+void SeriesWindow::deleteEgg()
+{
+    const QModelIndex current = m_eggs->currentIndex();
+    if (!current.isValid())
+        return;
+    m_document->deleteEgg(m_series, m_eggModel->eggs()[current.row()].egg);
+}
+
+bool SeriesWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_eggs && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete && !m_document->store().isReadOnly()) {
+        Guarded([this] { deleteEgg(); })();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SeriesWindow::exportSeries()
+{
+    if (!m_series)
+        return;
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Messreihe exportieren"),
+                                                      m_name->text() + QStringLiteral(".csv"),
+                                                      QStringLiteral("CSV-Dateien (*.csv)"));
+    if (path.isEmpty())
+        return;
+    SaveOutput(ExportCsv(m_eggModel->eggs()), path);
+    showStatus(QStringLiteral("Exportiert: %1").arg(path));
+}
+
+void SeriesWindow::importSeries()
+{
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Eier einlesen"), {},
+                                                      QStringLiteral("CSV- und Textdateien (*.csv *.txt);;Alle Dateien (*)"));
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EHaughError::cannotRead(path, file.errorString());
+    const QList<EggRecord> eggs = ImportCsv(file.readAll());
+    SeriesHead head;
+    head.name = QFileInfo(path).completeBaseName();
+    head.date = QDate::currentDate();
+    showSeries(m_document->importEggs(head, eggs));
+}
+
+void SeriesWindow::printReport()
+{
+    if (!m_series)
+        return;
+    const SeriesHead head = m_document->store().head(m_series);
+    const QList<EvaluatedEgg> eggs = m_eggModel->eggs();
+    m_printer.print(this, PrintedPages{[](QPrinter &) {},
+                                       [&](QPainter &painter, QPrinter &printer) {
+                                           PaintSeriesReport(painter, printer, head, eggs);
+                                       }});
+}
+
+void SeriesWindow::saveReportPdf()
+{
+    if (!m_series)
+        return;
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Als PDF speichern"),
+                                                      m_name->text() + QStringLiteral(".pdf"),
+                                                      QStringLiteral("PDF-Dateien (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    SaveOutput(SeriesReportPdf(m_document->store().head(m_series), m_eggModel->eggs()), path);
+    showStatus(QStringLiteral("Gespeichert: %1").arg(path));
+}
+
+void SeriesWindow::showStatus(const QString &message)
+{
+    m_status->setText(message);
+}
+
+void SeriesWindow::closeEvent(QCloseEvent *event)
+{
+    QSettings settings;
+    settings.setValue(QStringLiteral("Messreihen/geometry"), saveGeometry());
+    QWidget::closeEvent(event);
+}

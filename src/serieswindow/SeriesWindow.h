@@ -1,0 +1,89 @@
+#pragma once
+
+// The "Messreihen" window: where a lab records whole series of eggs.
+//
+// On the left the list of series (SeriesListModel) with a search field; on
+// the right the chosen series: its head, its eggs (EggTableModel, editable
+// in place), the entry row, the statistics and the charts. Everything goes
+// through the window's SeriesDocument, whose undo stack covers recording,
+// editing, deleting and importing. The window asks for the calculator and
+// the table window by signals; main connects them.
+
+#include "PagePrinter.h"
+#include "SeriesDocument.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class EggTableModel;
+class QDateEdit;
+class QFormLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class SeriesChartView;
+class SeriesListModel;
+
+class SeriesWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit SeriesWindow(std::unique_ptr<SeriesStore> store, QWidget *parent = nullptr);
+    ~SeriesWindow() override;
+
+    SeriesDocument &document() noexcept { return *m_document; }
+    qint64 currentSeries() const noexcept { return m_series; }
+    void showSeries(qint64 series);
+    PagePrinter &pagePrinter() noexcept { return m_printer; }
+
+signals:
+    void calculatorRequested();
+    void tableRequested();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildLayout();
+    void newSeries();
+    void recordEgg();
+    void deleteEgg();
+    void storeHead();
+    void refresh();
+    void refreshStatistics();
+    void exportSeries();
+    void importSeries();
+    void printReport();
+    void saveReportPdf();
+    void showStatus(const QString &message);
+    QString nextIdent() const;
+
+    std::unique_ptr<SeriesDocument> m_document;
+    SeriesListModel *m_listModel = nullptr;
+    EggTableModel *m_eggModel = nullptr;
+    qint64 m_series = 0;
+    bool m_loadingHead = false;
+
+    QLineEdit *m_search = nullptr;
+    QTableView *m_list = nullptr;
+    QLineEdit *m_name = nullptr;
+    QDateEdit *m_date = nullptr;
+    QLineEdit *m_flock = nullptr;
+    QLineEdit *m_age = nullptr;
+    QLineEdit *m_examiner = nullptr;
+    QLineEdit *m_remark = nullptr;
+    QLineEdit *m_limitAA = nullptr;
+    QLineEdit *m_limitA = nullptr;
+    QTableView *m_eggs = nullptr;
+    QLineEdit *m_ident = nullptr;
+    QLineEdit *m_weight = nullptr;
+    QLineEdit *m_height = nullptr;
+    QFormLayout *m_statisticsForm = nullptr;
+    QList<QLabel *> m_statisticsValues;
+    SeriesChartView *m_chart = nullptr;
+    QLabel *m_status = nullptr;
+    QList<QWidget *> m_editing; // disabled when the store is read-only
+    PagePrinter m_printer{QPageLayout::Portrait};
+};

@@ -1,0 +1,106 @@
+#pragma once
+
+// The series of eggs, stored for good: one SQLite database through Qt SQL,
+// one named connection per open store.
+//
+// Measurements are kept as the texts typed; every HU is computed from them
+// when needed, in Extended, never stored. Every change is one transaction,
+// committed before the call returns; the database runs in WAL mode with
+// full synchronisation, so that nothing confirmed is lost to a crash or a
+// power cut. The schema's version is PRAGMA user_version: an older file is
+// backed up and upgraded, a newer one refused.
+//
+// Every failure throws EHaughError with a message that says what failed and
+// why: a locked, read-only, damaged or full database. A file that cannot be
+// written is opened read-only where it can be read.
+
+#include "Grades.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+struct SeriesHead {
+    QString name;     // Bezeichnung: flock, barn or sample
+    QDate date;       // Datum
+    QString flock;    // Herde/Stall
+    QString ageWeeks; // Alter der Herde in Wochen, as typed
+    QString examiner; // Prüfer
+    QString remark;   // Bemerkung
+    QString limitAA = QStringLiteral("72"); // the grade limits, as typed
+    QString limitA = QStringLiteral("60");
+
+    GradeLimits limits() const;
+    friend bool operator==(const SeriesHead &, const SeriesHead &) = default;
+};
+
+struct EggRecord {
+    qint64 id = 0;     // 0: not stored yet
+    int position = 0;  // Nr, from 1
+    QString ident;     // Kennung
+    QString weight;    // as typed
+    QString height;    // as typed
+    QString remark;
+
+    friend bool operator==(const EggRecord &, const EggRecord &) = default;
+};
+
+struct SeriesSummary {
+    qint64 id = 0;
+    QString name;
+    QDate date;
+    int count = 0;
+    QString mean; // Mittelwert HU with two decimals, or empty
+};
+
+class SeriesStore {
+public:
+    static constexpr int SchemaVersion = 2;
+
+    // Opens or creates the database at path. Throws EHaughError.
+    explicit SeriesStore(const QString &path);
+    ~SeriesStore();
+    SeriesStore(const SeriesStore &) = delete;
+    SeriesStore &operator=(const SeriesStore &) = delete;
+
+    const QString &path() const noexcept { return m_path; }
+    // Opened read-only: the file or its folder cannot be written.
+    bool isReadOnly() const noexcept { return m_readOnly; }
+    // Why it is read-only, for the status line.
+    const QString &readOnlyReason() const noexcept { return m_readOnlyReason; }
+
+    // The series, newest first (by date, then by creation), whose name,
+    // flock or date contains the filter.
+    QList<SeriesSummary> listSeries(const QString &filter = {}) const;
+    std::optional<qint64> findSeries(const QString &nameOrId) const;
+
+    qint64 createSeries(const SeriesHead &head);
+    SeriesHead head(qint64 series) const;
+    void updateHead(qint64 series, const SeriesHead &head);
+    void deleteSeries(qint64 series);
+
+    QList<EggRecord> eggs(qint64 series) const;
+    // Stores a new egg (its id and, when 0, its position are assigned) or
+    // puts back a deleted one with its id and position.
+    EggRecord addEgg(qint64 series, EggRecord egg);
+    void updateEgg(const EggRecord &egg);
+    void deleteEgg(qint64 egg);
+    // A new series with its eggs, in one transaction.
+    qint64 importSeries(const SeriesHead &head, const QList<EggRecord> &eggs);
+
+    // The default database in the user's data folder.
+    static QString defaultPath();
+
+private:
+    template <typename Work>
+    auto write(const QString &what, Work work);
+    void open();
+    void upgrade(int from);
+
+    QString m_path;
+    QString m_connection;
+    bool m_readOnly = false;
+    QString m_readOnlyReason;
+};
