@@ -60,6 +60,7 @@ QString reasonOf(const QSqlError &error)
 void exec(QSqlQuery &query, const QString &sql, const QVariantList &values, const QString &what,
           const QString &path)
 {
+    query.finish(); // a statement left reading would hold up the commit
     if (!query.prepare(sql))
         fail(what, path, reasonOf(query.lastError()));
     for (const QVariant &value : values) {
@@ -160,6 +161,7 @@ void SeriesStore::open()
     const int version = query.next() ? query.value(0).toInt() : 0;
     exec(query, QStringLiteral("SELECT count(*) FROM sqlite_master"), {}, kCannotRead, m_path);
     const bool empty = query.next() && query.value(0).toInt() == 0;
+    query.finish();
     if (version > SchemaVersion)
         fail(kCannotRead, m_path,
              QStringLiteral("sie stammt von einer neueren Version von Haugh (Schema %1, diese kennt %2)")
@@ -191,6 +193,7 @@ void SeriesStore::upgrade(int from)
     // the user's data behind in it.
     QSqlQuery query(QSqlDatabase::database(m_connection));
     exec(query, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"), {}, kCannotWrite, m_path);
+    query.finish();
     const QString backup = m_path + QStringLiteral(".schema%1.bak").arg(from);
     QFile::remove(backup);
     QFile original(m_path);

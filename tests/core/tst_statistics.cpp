@@ -1,0 +1,128 @@
+// Grades, the statistics of a sample and the binning of the chart, as
+// tables of cases.
+
+#include "stats/Histogram.h"
+#include "stats/SampleStatistics.h"
+
+#include <QTest>
+
+Q_DECLARE_METATYPE(GradeLimits)
+Q_DECLARE_METATYPE(Grade)
+
+using Values = QList<Extended>;
+Q_DECLARE_METATYPE(Values)
+using Bins = QList<HistogramBin>;
+Q_DECLARE_METATYPE(Bins)
+
+class TestStatistics : public QObject {
+    Q_OBJECT
+private slots:
+    void gradeOnTheUnroundedValue_data();
+    void gradeOnTheUnroundedValue();
+    void statisticsTable_data();
+    void statisticsTable();
+    void mergedHalvesAreTheWhole();
+    void binning_data();
+    void binning();
+};
+
+void TestStatistics::gradeOnTheUnroundedValue_data()
+{
+    QTest::addColumn<Extended>("hu");
+    QTest::addColumn<GradeLimits>("limits");
+    QTest::addColumn<Grade>("grade");
+
+    const GradeLimits usda;
+    QTest::newRow("exactly 72") << Extended(72) << usda << Grade::AA;
+    QTest::newRow("just below 72, shown as 72,00") << 71.999L << usda << Grade::A;
+    QTest::newRow("exactly 60") << Extended(60) << usda << Grade::A;
+    QTest::newRow("just below 60") << 59.9999L << usda << Grade::B;
+    QTest::newRow("far above") << Extended(101) << usda << Grade::AA;
+    QTest::newRow("own limits") << Extended(80) << GradeLimits{85, 75} << Grade::A;
+}
+
+void TestStatistics::gradeOnTheUnroundedValue()
+{
+    QFETCH(Extended, hu);
+    QFETCH(GradeLimits, limits);
+    QFETCH(Grade, grade);
+    QCOMPARE(GradeOf(hu, limits), grade);
+}
+
+void TestStatistics::statisticsTable_data()
+{
+    QTest::addColumn<Values>("values");
+    QTest::addColumn<int>("invalid");
+    QTest::addColumn<QStringList>("table"); // the values of the rows, in order
+
+    QTest::newRow("a sample") << Values{72, 60, 59.5L, 90} << 1
+                              << QStringList{"4", "70,38", "14,30", "20,32", "59,50", "90,00", "2", "50,00", "1",
+                                             "25,00", "1", "25,00", "1"};
+    QTest::newRow("one egg: no spread") << Values{85.3L} << 0
+                                        << QStringList{"1", "85,30", "0,00", "0,00", "85,30", "85,30", "1", "100,00",
+                                                       "0", "0,00", "0", "0,00", "0"};
+    QTest::newRow("only ungültig") << Values{} << 3
+                                   << QStringList{"0", "", "", "", "", "", "0", "", "0", "", "0", "", "3"};
+    // Values far from 0 with a small spread: the naive sum of squares loses it.
+    QTest::newRow("large values, small spread")
+        << Values{1e9L + 1, 1e9L + 2, 1e9L + 3} << 0
+        << QStringList{"3", "1000000002,00", "1,00", "0,00", "1000000001,00", "1000000003,00", "3", "100,00", "0",
+                       "0,00", "0", "0,00", "0"};
+}
+
+void TestStatistics::statisticsTable()
+{
+    QFETCH(Values, values);
+    QFETCH(int, invalid);
+    QFETCH(QStringList, table);
+
+    SampleStatistics statistics;
+    for (const Extended value : values)
+        statistics.addValid(value);
+    for (int i = 0; i < invalid; ++i)
+        statistics.addInvalid();
+    QStringList shown;
+    for (const StatisticsRow &row : StatisticsTable(statistics, QStringLiteral(",")))
+        shown << row.value;
+    QCOMPARE(shown, table);
+}
+
+void TestStatistics::mergedHalvesAreTheWhole()
+{
+    SampleStatistics whole;
+    SampleStatistics first;
+    SampleStatistics second;
+    for (int i = 0; i < 1000; ++i) {
+        const Extended value = 50 + (i * 37 % 101) / 3.0L;
+        whole.addValid(value);
+        (i < 400 ? first : second).addValid(value);
+    }
+    first.merge(second);
+    QCOMPARE(first.count(), whole.count());
+    QVERIFY(std::fabs(first.mean() - whole.mean()) < 1e-15L);
+    QVERIFY(std::fabs(first.standardDeviation() - whole.standardDeviation()) < 1e-15L);
+    QCOMPARE(first.minimum(), whole.minimum());
+    QCOMPARE(first.gradeCount(Grade::AA), whole.gradeCount(Grade::AA));
+}
+
+void TestStatistics::binning_data()
+{
+    QTest::addColumn<Values>("values");
+    QTest::addColumn<Bins>("bins");
+
+    QTest::newRow("none") << Values{} << Bins{};
+    QTest::newRow("one value") << Values{72} << Bins{{70, 75, 1}};
+    QTest::newRow("a limit is the start of its bin")
+        << Values{60, 64.99L, 65, 72} << Bins{{60, 65, 2}, {65, 70, 1}, {70, 75, 1}};
+    QTest::newRow("empty bins between") << Values{41, 58} << Bins{{40, 45, 1}, {45, 50, 0}, {50, 55, 0}, {55, 60, 1}};
+}
+
+void TestStatistics::binning()
+{
+    QFETCH(Values, values);
+    QFETCH(Bins, bins);
+    QCOMPARE(BinValues(values), bins);
+}
+
+QTEST_APPLESS_MAIN(TestStatistics)
+#include "tst_statistics.moc"
