@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# The "Messreihen" window used as a lab uses it, through the accessibility
+# bus and real keystrokes: a new series, three eggs typed with Enter, their
+# HU, grades and mean; then the program is killed outright, started again,
+# and the three eggs are still there.
+#   series.sh PROGRAM
+set -euo pipefail
+if [ -z "${HAUGH_A11Y_SESSION:-}" ]; then
+    export HAUGH_A11Y_SESSION=1
+    exec dbus-run-session -- bash "$0" "$@"
+fi
+program=$1
+here=$(dirname "$0")
+source "$here/xsession.sh"
+start_display
+dbus-update-activation-environment DISPLAY="$DISPLAY"
+dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null
+
+start_series() {
+    QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 LC_ALL=de_DE.UTF-8 HOME="$work" \
+        "$program" --series --database "$work/messreihen.sqlite" >>"$work/app.log" 2>&1 &
+    app=$!
+    xdotool windowactivate --sync "$(window "Messreihen")"
+}
+
+start_series
+/usr/bin/python3 "$here/series.py" record || fail "recording through the accessibility bus failed"
+kill -KILL "$app"
+wait "$app" 2>/dev/null || true
+no_window "Messreihen"
+echo "killed with SIGKILL"
+
+start_series
+/usr/bin/python3 "$here/series.py" check || fail "the eggs were not found after the kill"
+stop_process "$app"
+app=
+echo "three eggs recorded, killed, and found again"
