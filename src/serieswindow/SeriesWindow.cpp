@@ -247,6 +247,7 @@ void SeriesWindow::buildLayout()
     seriesLayout->addLayout(lower);
     seriesLayout->addLayout(buttons);
     splitter->setStretchFactor(1, 3);
+    splitter->setSizes({380, 900});
 
     connect(newButton, &QPushButton::clicked, this, Guarded([this] { newSeries(); }));
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {

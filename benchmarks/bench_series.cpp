@@ -1,0 +1,87 @@
+#include "HaughTestMain.h"
+#include "SeriesDocument.h"
+#include "SeriesFiles.h"
+#include "SeriesReport.h"
+#include "SeriesWindow.h"
+#include "numbers/DecimalText.h"
+
+#include <QTemporaryDir>
+
+// The series: the window opening on a large database, recording an egg with
+// its commit, the statistics of a large series and a report to PDF.
+class BenchSeries : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { SetDecimalSymbol(QStringLiteral(",")); }
+    void openWindowOn100000Eggs();
+    void recordEgg();
+    void statisticsOf10000Eggs();
+    void reportOf200EggsToPdf();
+
+private:
+    static QList<EggRecord> eggs(int count)
+    {
+        QList<EggRecord> list;
+        for (int i = 1; i <= count; ++i)
+            list.append(EggRecord{0, i, QString::number(i), QStringLiteral("%1,%2").arg(50 + i % 25).arg(i % 100),
+                                  QStringLiteral("%1,%2").arg(4 + i % 6).arg(i % 10), {}});
+        return list;
+    }
+    QTemporaryDir m_dir;
+};
+
+void BenchSeries::openWindowOn100000Eggs()
+{
+    // 2000 series of 50 eggs, made once.
+    const QString path = m_dir.filePath(QStringLiteral("gross.sqlite"));
+    if (!QFile::exists(path)) {
+        SeriesStore store(path);
+        const QList<EggRecord> fifty = eggs(50);
+        for (int s = 0; s < 2000; ++s) {
+            SeriesHead head;
+            head.name = QStringLiteral("Stall %1").arg(s);
+            head.date = QDate(2020, 1, 1).addDays(s);
+            store.importSeries(head, fifty);
+        }
+    }
+    QBENCHMARK {
+        SeriesWindow window(std::make_unique<SeriesStore>(path));
+        window.show();
+        QCoreApplication::processEvents();
+    }
+}
+
+void BenchSeries::recordEgg()
+{
+    SeriesDocument document(std::make_unique<SeriesStore>(m_dir.filePath(QStringLiteral("klein.sqlite"))));
+    SeriesHead head;
+    head.name = QStringLiteral("Erfassen");
+    head.date = QDate::currentDate();
+    const qint64 series = document.createSeries(head);
+    QBENCHMARK {
+        document.recordEgg(series, EggRecord{0, 0, {}, QStringLiteral("62,75"), QStringLiteral("7,5"), {}});
+    }
+}
+
+void BenchSeries::statisticsOf10000Eggs()
+{
+    const QList<EggRecord> list = eggs(10000);
+    QBENCHMARK {
+        const SampleStatistics statistics = StatisticsOf(EvaluateEggs(list, GradeLimits{}), GradeLimits{});
+        QVERIFY(statistics.count() > 0);
+    }
+}
+
+void BenchSeries::reportOf200EggsToPdf()
+{
+    SeriesHead head;
+    head.name = QStringLiteral("Bericht");
+    head.date = QDate::currentDate();
+    const QList<EvaluatedEgg> evaluated = EvaluateEggs(eggs(200), GradeLimits{});
+    QBENCHMARK {
+        QVERIFY(!SeriesReportPdf(head, evaluated).isEmpty());
+    }
+}
+
+HAUGH_TEST_MAIN(BenchSeries)
+#include "bench_series.moc"
