@@ -74,7 +74,7 @@ public:
 
     qint64 lineCount() const noexcept { return m_number; }
     qint64 brokenCount() const noexcept { return m_brokenCount; }
-    // The valid and invalid eggs answered so far.
+    // With EggFileOptions::statistics: the valid and invalid eggs so far.
     const SampleStatistics &statistics() const noexcept { return m_statistics; }
     // The statistics as lines of a ";"-separated table, with the locale's
     // decimal separator.
