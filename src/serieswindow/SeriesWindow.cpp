@@ -371,7 +371,17 @@ void SeriesWindow::recordEgg()
     egg.weight = m_weight->text();
     egg.height = m_height->text();
     // Stored as typed; the fields are emptied only once it is.
-    m_document->recordEgg(m_series, egg);
+    try {
+        m_document->recordEgg(m_series, egg);
+    } catch (const EHaughError &failure) {
+        // A gauge sends again and again: the same fault once in a box,
+        // then only in the status line.
+        showStatus(ErrorBoxText(failure.message()));
+        if (std::exchange(m_lastRecordFailure, failure.message()) == failure.message())
+            return;
+        throw;
+    }
+    m_lastRecordFailure.clear();
     m_weight->clear();
     m_height->clear();
     m_weight->setFocus();

@@ -65,6 +65,7 @@ private:
     EggTableModel *m_eggModel = nullptr;
     qint64 m_series = 0;
     bool m_loadingHead = false;
+    QString m_lastRecordFailure; // shown in a box already
 
     QLineEdit *m_search = nullptr;
     QTableView *m_list = nullptr;

@@ -130,6 +130,13 @@ void TestSeriesWindow::refusedWriteKeepsTheTypedValues()
         QVERIFY2(boxes.seen()[0].text.contains(QStringLiteral("gesperrt")), qPrintable(boxes.seen()[0].text));
         QCOMPARE(named(QStringLiteral("Gewicht"))->text(), QStringLiteral("62,75"));
         QCOMPARE(named(QStringLiteral("Eiklarhöhe"))->text(), QStringLiteral("7,5"));
+        // Sent again: the same fault goes to the status line, not to a box.
+        QTest::keyClick(named(QStringLiteral("Eiklarhöhe")), Qt::Key_Return);
+        QCOMPARE(boxes.seen().size(), size_t(1));
+        bool inStatus = false;
+        for (QLabel *label : m_window->findChildren<QLabel *>())
+            inStatus |= label->accessibleName() == QStringLiteral("Status") && label->text().contains(QStringLiteral("gesperrt"));
+        QVERIFY(inStatus);
         QVERIFY(hold.exec(QStringLiteral("ROLLBACK")));
         other.close();
     }
