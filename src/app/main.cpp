@@ -63,11 +63,8 @@ int main(int argc, char **argv)
     const QStringList arguments = HaughApplication::arguments();
     std::unique_ptr<SeriesWindow> series;
     if (arguments.contains(QStringLiteral("--series")) || arguments.contains(QStringLiteral("-series"))) {
-        const qsizetype database = std::max(arguments.indexOf(QStringLiteral("--database")),
-                                            arguments.indexOf(QStringLiteral("-database")));
-        const QString path = database > 0 ? arguments.value(database + 1) : SeriesStore::defaultPath();
         try {
-            series = std::make_unique<SeriesWindow>(std::make_unique<SeriesStore>(path));
+            series = std::make_unique<SeriesWindow>(std::make_unique<SeriesStore>(DatabaseArgument(arguments)));
         } catch (const EHaughError &failure) {
             HandleException(failure.message());
             return 1;

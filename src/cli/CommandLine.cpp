@@ -420,7 +420,7 @@ QString g_database;
 
 SeriesStore openStore()
 {
-    return SeriesStore(g_database.isEmpty() ? SeriesStore::defaultPath() : g_database);
+    return SeriesStore(g_database.isNull() ? SeriesStore::defaultPath() : g_database);
 }
 
 qint64 seriesNamed(const SeriesStore &store, const QString &nameOrId)
@@ -464,13 +464,7 @@ int runSeriesCommand(const QString &command, int argc, char **argv, int first)
         const QString name = option(QStringLiteral("--name"));
         if (rest.size() != 1)
             throw WrongUsage{QStringLiteral("--series-import liest eine Datei")};
-        QFile file(rest.first());
-        if (!file.open(QIODevice::ReadOnly))
-            throw EHaughError::cannotRead(rest.first(), file.errorString());
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            throw EHaughError::cannotRead(rest.first(), file.errorString());
-        const QList<EggRecord> eggs = ImportCsv(bytes);
+        const QList<EggRecord> eggs = ImportFile(rest.first());
         SeriesHead head;
         head.name = name.isEmpty() ? QFileInfo(rest.first()).completeBaseName() : name;
         head.date = QDate::currentDate();
@@ -575,6 +569,20 @@ bool displayNamed(int argc, char **argv)
 
 } // namespace
 
+QString DatabaseArgument(const QStringList &arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &given = arguments[i];
+        if ((given == QStringLiteral("--database") || given == QStringLiteral("-database")) && i + 1 < arguments.size())
+            return arguments[i + 1];
+        for (const QString &prefix : {QStringLiteral("--database="), QStringLiteral("-database=")}) {
+            if (given.startsWith(prefix))
+                return given.sliced(prefix.size());
+        }
+    }
+    return SeriesStore::defaultPath();
+}
+
 QString NoDisplayText()
 {
     return QStringLiteral("Die Fenster brauchen eine Anzeige (DISPLAY oder WAYLAND_DISPLAY); "
@@ -593,6 +601,9 @@ std::optional<int> RunCommandLine(int argc, char **argv)
     if (argc > 2 && argument(argv, 1) == QStringLiteral("--database")) {
         g_database = argument(argv, 2);
         start = 3;
+    } else if (argc > 1 && argument(argv, 1).startsWith(QStringLiteral("--database="))) {
+        g_database = argument(argv, 1).sliced(11);
+        start = 2;
     }
     int first = 0;
     for (int i = start; i < argc && first == 0; ++i) {
@@ -620,7 +631,7 @@ std::optional<int> RunCommandLine(int argc, char **argv)
     try {
         if (first != start)
             throw WrongUsage{QStringLiteral("Unbekannte Angabe: %1").arg(argument(argv, start))};
-        if (start == 3 && !argument(argv, first).startsWith(QStringLiteral("--series-")))
+        if (start > 1 && !argument(argv, first).startsWith(QStringLiteral("--series-")))
             throw WrongUsage{QStringLiteral("--database gilt für die Messreihen")};
         return dispatch(argc, argv, first);
     } catch (const WrongUsage &usage) {

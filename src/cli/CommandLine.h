@@ -20,5 +20,8 @@
 // arguments are for the windows.
 std::optional<int> RunCommandLine(int argc, char **argv);
 
+// The series database the windows' arguments name, or the default one.
+QString DatabaseArgument(const QStringList &arguments);
+
 // The one line shown when the windows cannot open for want of a display.
 QString NoDisplayText();

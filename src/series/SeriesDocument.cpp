@@ -30,6 +30,9 @@ private:
         try {
             step();
         } catch (const EHaughError &failure) {
+            // The store did not follow: the stack drops the step rather
+            // than disagree with what is stored.
+            setObsolete(true);
             emit m_document.failed(failure.message());
         }
     }
@@ -55,15 +58,12 @@ EggRecord SeriesDocument::recordEgg(qint64 series, const EggRecord &egg)
         [this, series, stored] {
             m_store->addEgg(series, stored);
             emit eggsChanged(series);
-            emit seriesListChanged();
         },
         [this, series, stored] {
             m_store->deleteEgg(stored.id);
             emit eggsChanged(series);
-            emit seriesListChanged();
         }));
     emit eggsChanged(series);
-    emit seriesListChanged();
     return stored;
 }
 
@@ -74,12 +74,10 @@ void SeriesDocument::editEgg(qint64 series, const EggRecord &before, const EggRe
         return [this, series, egg] {
             m_store->updateEgg(egg);
             emit eggsChanged(series);
-            emit seriesListChanged();
         };
     };
     m_undo.push(new SeriesCommand(*this, tr("Ei %1 ändern").arg(after.position), apply(after), apply(before)));
     emit eggsChanged(series);
-    emit seriesListChanged();
 }
 
 void SeriesDocument::deleteEgg(qint64 series, const EggRecord &egg)
@@ -90,29 +88,27 @@ void SeriesDocument::deleteEgg(qint64 series, const EggRecord &egg)
         [this, series, egg] {
             m_store->deleteEgg(egg.id);
             emit eggsChanged(series);
-            emit seriesListChanged();
         },
         [this, series, egg] {
             m_store->addEgg(series, egg);
             emit eggsChanged(series);
-            emit seriesListChanged();
         }));
     emit eggsChanged(series);
-    emit seriesListChanged();
 }
 
 qint64 SeriesDocument::importEggs(const SeriesHead &head, const QList<EggRecord> &eggs)
 {
     const qint64 series = m_store->importSeries(head, eggs);
-    auto imported = std::make_shared<qint64>(series);
+    // Put back with the same ids on redo, so that later steps still find them.
+    const QList<EggRecord> stored = m_store->eggs(series);
     m_undo.push(new SeriesCommand(
         *this, tr("Messreihe %1 einlesen").arg(head.name),
-        [this, head, eggs, imported] {
-            *imported = m_store->importSeries(head, eggs);
+        [this, head, stored, series] {
+            m_store->importSeries(head, stored, series);
             emit seriesListChanged();
         },
-        [this, imported] {
-            m_store->deleteSeries(*imported);
+        [this, series] {
+            m_store->deleteSeries(series);
             emit seriesListChanged();
         }));
     emit seriesListChanged();

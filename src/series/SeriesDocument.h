@@ -7,7 +7,10 @@
 // deleteEgg, importEggs): the call performs it once, storing it at once,
 // and only then pushes it, so that a failing store refuses the edit and no
 // exception passes through the undo stack. Undo and redo store again; a
-// failure there is reported through failed() and leaves the stack as it was.
+// failure there is reported through failed(), and the stack drops that step.
+//
+// eggsChanged says that the eggs of one series changed (and so its count and
+// mean); seriesListChanged that series came or went or their heads changed.
 
 #include "SeriesStore.h"
 

@@ -5,6 +5,8 @@
 #include "batch/EggLines.h"
 #include "numbers/DecimalText.h"
 
+#include <QFile>
+
 namespace {
 
 QString csvField(const QString &text)
@@ -70,6 +72,17 @@ QByteArray ExportCsv(const QList<EvaluatedEgg> &eggs)
                row.hu + u';' + row.grade + u';' + csvField(row.egg.remark) + u'\n';
     }
     return csv.toUtf8();
+}
+
+QList<EggRecord> ImportFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EHaughError::cannotRead(path, file.errorString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw EHaughError::cannotRead(path, file.errorString());
+    return ImportCsv(bytes);
 }
 
 QList<EggRecord> ImportCsv(const QByteArray &file)

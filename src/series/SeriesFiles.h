@@ -35,3 +35,5 @@ QByteArray ExportCsv(const QList<EvaluatedEgg> &eggs);
 // Bemerkung columns are found by their header names. Throws EHaughError
 // naming the broken lines, or what is unclear: nothing is imported then.
 QList<EggRecord> ImportCsv(const QByteArray &file);
+// The same, read from a file; throws EHaughError when it cannot be read.
+QList<EggRecord> ImportFile(const QString &path);

@@ -108,7 +108,9 @@ void PaintSeriesReport(QPainter &painter, QPagedPaintDevice &device, const Serie
         {QStringLiteral("Alter der Herde (Wochen)"), head.ageWeeks},
         {QStringLiteral("Prüfer"), head.examiner},
         {QStringLiteral("Bemerkung"), head.remark},
-        {QStringLiteral("Klassengrenzen"), QStringLiteral("AA ab %1, A ab %2, sonst B").arg(head.limitAA, head.limitA)}};
+        {QStringLiteral("Klassengrenzen"), QStringLiteral("AA ab %1, A ab %2, sonst B")
+                                               .arg(FormatTwoDecimals(head.limits().AA, DecimalChar()),
+                                                    FormatTwoDecimals(head.limits().A, DecimalChar()))}};
     for (const auto &[name, value] : fields) {
         painter.drawText(QPointF(layout.body.left(), y + 5 * layout.mm), name + u':');
         painter.drawText(QPointF(layout.body.left() + 55 * layout.mm, y + 5 * layout.mm), value);

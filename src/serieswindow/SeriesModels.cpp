@@ -23,6 +23,15 @@ void SeriesListModel::reload()
     endResetModel();
 }
 
+void SeriesListModel::refreshSeries(qint64 series)
+{
+    const int row = rowOf(series);
+    if (row < 0)
+        return;
+    m_series[row] = m_document.store().summaryOf(series);
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
 qint64 SeriesListModel::seriesAt(int row) const
 {
     return row >= 0 && row < m_series.size() ? m_series[row].id : 0;

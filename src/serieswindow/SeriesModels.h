@@ -16,6 +16,8 @@ public:
 
     void setFilter(const QString &filter);
     void reload();
+    // Updates the row of a series whose eggs changed.
+    void refreshSeries(qint64 series);
     qint64 seriesAt(int row) const;
     int rowOf(qint64 series) const;
 

@@ -93,16 +93,28 @@ SeriesWindow::SeriesWindow(std::unique_ptr<SeriesStore> store, QWidget *parent)
     m_eggModel = new EggTableModel(*m_document, this);
     buildLayout();
 
-    connect(m_document.get(), &SeriesDocument::eggsChanged, this, [this](qint64 series) {
-        if (series == m_series)
-            Guarded([this] { refresh(); })();
-    });
+    // Queued: an edit comes from a delegate's commit, which must end before
+    // its model is read anew.
+    connect(
+        m_document.get(), &SeriesDocument::eggsChanged, this,
+        [this](qint64 series) {
+            Guarded([this, series] {
+                m_listModel->refreshSeries(series);
+                if (series == m_series)
+                    refresh();
+            })();
+        },
+        Qt::QueuedConnection);
     connect(m_document.get(), &SeriesDocument::seriesListChanged, this, Guarded([this] {
         const qint64 shown = m_series;
         m_listModel->reload();
         const int row = m_listModel->rowOf(shown);
-        if (row >= 0)
+        if (row >= 0) {
             m_list->selectRow(row);
+        } else if (shown && !m_document->store().findSeries(QString::number(shown))) {
+            // The shown series is gone (an import undone): show another.
+            showSeries(m_listModel->seriesAt(0));
+        }
     }));
     connect(m_document.get(), &SeriesDocument::failed, this, [this](const QString &message) {
         // Repeated faults of the store go to the status line, not to boxes.
@@ -264,8 +276,8 @@ void SeriesWindow::buildLayout()
 
     auto *undo = new QShortcut(QKeySequence::Undo, this);
     auto *redo = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), this);
-    connect(undo, &QShortcut::activated, &m_document->undoStack(), &QUndoStack::undo);
-    connect(redo, &QShortcut::activated, &m_document->undoStack(), &QUndoStack::redo);
+    connect(undo, &QShortcut::activated, this, Guarded([this] { m_document->undoStack().undo(); }));
+    connect(redo, &QShortcut::activated, this, Guarded([this] { m_document->undoStack().redo(); }));
     m_eggs->installEventFilter(this);
     resize(1200, 800);
 }
@@ -289,15 +301,15 @@ void SeriesWindow::showSeries(qint64 series)
     if (row >= 0 && m_list->currentIndex().row() != row)
         m_list->selectRow(row);
     refresh();
+    m_eggs->scrollToBottom();
+    const QList<EvaluatedEgg> &eggs = m_eggModel->eggs();
+    m_ident->setText(eggs.isEmpty() ? QStringLiteral("1") : nextIdent(eggs.last().egg.ident, int(eggs.size())));
 }
 
 void SeriesWindow::refresh()
 {
     m_eggModel->reload();
-    if (m_eggModel->rowCount() > 0)
-        m_eggs->scrollToBottom();
     refreshStatistics();
-    m_ident->setText(nextIdent());
 }
 
 void SeriesWindow::refreshStatistics()
@@ -320,18 +332,15 @@ void SeriesWindow::refreshStatistics()
     m_chart->setEggs(m_eggModel->eggs(), limits);
 }
 
-QString SeriesWindow::nextIdent() const
+QString SeriesWindow::nextIdent(const QString &last, int count)
 {
-    // Counted up from the last egg's Kennung when it ends in a number.
-    const QList<EvaluatedEgg> &eggs = m_eggModel->eggs();
-    if (eggs.isEmpty())
-        return QStringLiteral("1");
-    const QString last = eggs.last().egg.ident;
+    // Counted up from the last egg's Kennung when it ends in a number
+    // ("A-09" gives "A-10"), else the next number.
     qsizetype digits = last.size();
     while (digits > 0 && last[digits - 1].isDigit())
         --digits;
     if (digits == last.size())
-        return QString::number(eggs.size() + 1);
+        return QString::number(count + 1);
     const QString number = last.mid(digits);
     const QString next = QString::number(number.toLongLong() + 1);
     return last.left(digits) + QString(std::max<qsizetype>(0, number.size() - next.size()), u'0') + next;
@@ -355,8 +364,14 @@ void SeriesWindow::storeHead()
         return;
     SeriesHead head{m_name->text(),     m_date->date(),      m_flock->text(), m_age->text(),
                     m_examiner->text(), m_remark->text(),    m_limitAA->text(), m_limitA->text()};
-    if (head == m_document->store().head(m_series))
+    const SeriesHead stored = m_document->store().head(m_series);
+    if (head == stored)
         return;
+    if (!head.limitsValid()) {
+        m_limitAA->setText(stored.limitAA);
+        m_limitA->setText(stored.limitA);
+        throw EHaughError(QStringLiteral("Klassengrenzen: AA muss über A liegen, beide zwischen 0 und 200"));
+    }
     m_document->updateHead(m_series, head);
     m_eggModel->showSeries(m_series, head.limits());
     refreshStatistics();
@@ -364,12 +379,17 @@ void SeriesWindow::storeHead()
 
 void SeriesWindow::recordEgg()
 {
-    if (!m_series)
-        newSeries();
     EggRecord egg;
     egg.ident = m_ident->text();
     egg.weight = m_weight->text();
     egg.height = m_height->text();
+    if (egg.weight.trimmed().isEmpty() || egg.height.trimmed().isEmpty()) {
+        showStatus(egg.weight.trimmed().isEmpty() ? QStringLiteral("Gewicht fehlt.") : QStringLiteral("Eiklarhöhe fehlt."));
+        (egg.weight.trimmed().isEmpty() ? m_weight : m_height)->setFocus();
+        return;
+    }
+    if (!m_series)
+        newSeries();
     // Stored as typed; the fields are emptied only once it is.
     try {
         m_document->recordEgg(m_series, egg);
@@ -382,9 +402,11 @@ void SeriesWindow::recordEgg()
         throw;
     }
     m_lastRecordFailure.clear();
+    m_ident->setText(nextIdent(egg.ident, m_eggModel->rowCount() + 1));
     m_weight->clear();
     m_height->clear();
     m_weight->setFocus();
+    m_eggs->scrollToBottom();
     showStatus({});
 }
 
@@ -425,10 +447,7 @@ void SeriesWindow::importSeries()
                                                       QStringLiteral("CSV- und Textdateien (*.csv *.txt);;Alle Dateien (*)"));
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EHaughError::cannotRead(path, file.errorString());
-    const QList<EggRecord> eggs = ImportCsv(file.readAll());
+    const QList<EggRecord> eggs = ImportFile(path);
     SeriesHead head;
     head.name = QFileInfo(path).completeBaseName();
     head.date = QDate::currentDate();

@@ -58,7 +58,7 @@ private:
     void printReport();
     void saveReportPdf();
     void showStatus(const QString &message);
-    QString nextIdent() const;
+    static QString nextIdent(const QString &last, int count);
 
     std::unique_ptr<SeriesDocument> m_document;
     SeriesListModel *m_listModel = nullptr;

@@ -57,6 +57,14 @@ QString reasonOf(const QSqlError &error)
     throw EHaughError(QStringLiteral("%1: %2 (%3)").arg(what, path, reason));
 }
 
+// An update or delete that met no row changed nothing: saying so keeps an
+// edit of something gone from passing as done.
+void changedOne(const QSqlQuery &query, const QString &gone)
+{
+    if (query.numRowsAffected() != 1)
+        throw EHaughError(QStringLiteral("Die Änderung wurde nicht gespeichert: %1").arg(gone));
+}
+
 void exec(QSqlQuery &query, const QString &sql, const QVariantList &values, const QString &what,
           const QString &path)
 {
@@ -73,19 +81,44 @@ void exec(QSqlQuery &query, const QString &sql, const QVariantList &values, cons
 }
 
 const QString kCannotWrite = QStringLiteral("Messreihen können nicht gespeichert werden");
+
+// The valid HU of an egg's texts, counted; all eggs count towards the number.
+void countEgg(SampleStatistics &statistics, const QString &weight, const QString &height)
+{
+    try {
+        const Extended hu = ResultHaughUnit(ReadField(weight), ReadField(height));
+        if (IsShownHaughUnit(hu)) {
+            statistics.addValid(hu);
+            return;
+        }
+    } catch (const EHaughError &) {
+        // An unreadable text has no HU, as in the calculator.
+    }
+    statistics.addInvalid();
+}
+
+void summarize(const SampleStatistics &statistics, SeriesSummary &summary)
+{
+    summary.count = int(statistics.count() + statistics.invalidCount());
+    summary.mean = statistics.count() > 0 ? FormatTwoDecimals(statistics.mean(), DecimalChar()) : QString();
+}
 const QString kCannotRead = QStringLiteral("Messreihen können nicht gelesen werden");
 
 } // namespace
 
-GradeLimits SeriesHead::limits() const
+bool SeriesHead::limitsValid() const
 {
-    const GradeLimits defaults;
     try {
         const GradeLimits read{ReadField(limitAA), ReadField(limitA)};
-        return read.AA > read.A ? read : defaults;
+        return read.A > 0 && read.AA > read.A && read.AA <= 200;
     } catch (const EHaughError &) {
-        return defaults;
+        return false;
     }
+}
+
+GradeLimits SeriesHead::limits() const
+{
+    return limitsValid() ? GradeLimits{ReadField(limitAA), ReadField(limitA)} : GradeLimits{};
 }
 
 QString SeriesStore::defaultPath()
@@ -120,23 +153,26 @@ auto SeriesStore::write(const QString &what, Work work)
 {
     if (m_readOnly)
         fail(what, m_path, QStringLiteral("nur lesbar geöffnet: ") + m_readOnlyReason);
+    // IMMEDIATE takes the write lock at once, so that another writer makes
+    // it wait its busy time instead of failing halfway.
     QSqlDatabase db = QSqlDatabase::database(m_connection);
-    if (!db.transaction())
-        fail(what, m_path, reasonOf(db.lastError()));
+    QSqlQuery query(db);
+    exec(query, QStringLiteral("BEGIN IMMEDIATE"), {}, what, m_path);
     try {
-        QSqlQuery query(db);
         auto result = work(query);
-        if (!db.commit())
-            fail(what, m_path, reasonOf(db.lastError()));
+        exec(query, QStringLiteral("COMMIT"), {}, what, m_path);
         return result;
     } catch (...) {
-        db.rollback();
+        QSqlQuery rollback(db);
+        rollback.exec(QStringLiteral("ROLLBACK"));
         throw;
     }
 }
 
 void SeriesStore::open()
 {
+    if (m_path.isEmpty()) // SQLite would make a database that is gone on closing
+        fail(kCannotWrite, m_path, QStringLiteral("kein Dateiname"));
     const QFileInfo file(m_path);
     if (!file.exists() && !QDir().mkpath(file.absolutePath()))
         fail(kCannotWrite, m_path, QStringLiteral("der Ordner kann nicht angelegt werden"));
@@ -193,6 +229,9 @@ void SeriesStore::upgrade(int from)
     // the user's data behind in it.
     QSqlQuery query(QSqlDatabase::database(m_connection));
     exec(query, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"), {}, kCannotWrite, m_path);
+    // A checkpoint held up by another program would leave data out of the copy.
+    if (!query.next() || query.value(0).toInt() != 0)
+        fail(kCannotWrite, m_path, QStringLiteral("die Datenbank ist von einem anderen Programm gesperrt"));
     query.finish();
     const QString backup = m_path + QStringLiteral(".schema%1.bak").arg(from);
     QFile::remove(backup);
@@ -232,26 +271,24 @@ QList<SeriesSummary> SeriesStore::listSeries(const QString &filter) const
     exec(query, QStringLiteral("SELECT series_id, weight, height FROM egg"), {}, kCannotRead, m_path);
     QHash<qint64, SampleStatistics> statistics;
     while (query.next()) {
-        const qint64 series = query.value(0).toLongLong();
-        const auto found = at.constFind(series);
-        if (found == at.constEnd())
-            continue;
-        ++list[*found].count;
-        try {
-            const Extended hu = ResultHaughUnit(ReadField(query.value(1).toString()),
-                                                ReadField(query.value(2).toString()));
-            if (IsShownHaughUnit(hu))
-                statistics[series].addValid(hu);
-        } catch (const EHaughError &) {
-            // An unreadable text has no HU, as in the calculator.
-        }
+        const auto found = at.constFind(query.value(0).toLongLong());
+        if (found != at.constEnd())
+            countEgg(statistics[*found], query.value(1).toString(), query.value(2).toString());
     }
-    for (SeriesSummary &summary : list) {
-        const auto found = statistics.constFind(summary.id);
-        if (found != statistics.constEnd() && found->count() > 0)
-            summary.mean = FormatTwoDecimals(found->mean(), DecimalChar());
-    }
+    for (auto it = statistics.cbegin(); it != statistics.cend(); ++it)
+        summarize(*it, list[it.key()]);
     return list;
+}
+
+SeriesSummary SeriesStore::summaryOf(qint64 series) const
+{
+    const SeriesHead head = this->head(series);
+    SeriesSummary summary{series, head.name, head.date, 0, {}};
+    SampleStatistics statistics;
+    for (const EggRecord &egg : eggs(series))
+        countEgg(statistics, egg.weight, egg.height);
+    summarize(statistics, summary);
+    return summary;
 }
 
 std::optional<qint64> SeriesStore::findSeries(const QString &nameOrId) const
@@ -268,14 +305,7 @@ std::optional<qint64> SeriesStore::findSeries(const QString &nameOrId) const
 
 qint64 SeriesStore::createSeries(const SeriesHead &head)
 {
-    return write(kCannotWrite, [&](QSqlQuery &q) {
-        exec(q, QStringLiteral("INSERT INTO series (name, date, flock, age_weeks, examiner, remark, limit_aa, limit_a) "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-             {head.name, head.date.toString(Qt::ISODate), head.flock, head.ageWeeks, head.examiner, head.remark,
-              head.limitAA, head.limitA},
-             kCannotWrite, m_path);
-        return q.lastInsertId().toLongLong();
-    });
+    return write(kCannotWrite, [&](QSqlQuery &q) { return insertSeries(q, head, 0); });
 }
 
 SeriesHead SeriesStore::head(qint64 series) const
@@ -300,6 +330,7 @@ void SeriesStore::updateHead(qint64 series, const SeriesHead &head)
              {head.name, head.date.toString(Qt::ISODate), head.flock, head.ageWeeks, head.examiner, head.remark,
               head.limitAA, head.limitA, series},
              kCannotWrite, m_path);
+        changedOne(q, QStringLiteral("die Messreihe gibt es nicht mehr"));
         return 0;
     });
 }
@@ -308,6 +339,7 @@ void SeriesStore::deleteSeries(qint64 series)
 {
     write(kCannotWrite, [&](QSqlQuery &q) {
         exec(q, QStringLiteral("DELETE FROM series WHERE id = ?"), {series}, kCannotWrite, m_path);
+        changedOne(q, QStringLiteral("die Messreihe gibt es nicht mehr"));
         return 0;
     });
 }
@@ -349,6 +381,7 @@ void SeriesStore::updateEgg(const EggRecord &egg)
     write(kCannotWrite, [&](QSqlQuery &q) {
         exec(q, QStringLiteral("UPDATE egg SET position = ?, ident = ?, weight = ?, height = ?, remark = ? WHERE id = ?"),
              {egg.position, egg.ident, egg.weight, egg.height, egg.remark, egg.id}, kCannotWrite, m_path);
+        changedOne(q, QStringLiteral("das Ei gibt es nicht mehr"));
         return 0;
     });
 }
@@ -357,27 +390,34 @@ void SeriesStore::deleteEgg(qint64 egg)
 {
     write(kCannotWrite, [&](QSqlQuery &q) {
         exec(q, QStringLiteral("DELETE FROM egg WHERE id = ?"), {egg}, kCannotWrite, m_path);
+        changedOne(q, QStringLiteral("das Ei gibt es nicht mehr"));
         return 0;
     });
 }
 
-qint64 SeriesStore::importSeries(const SeriesHead &head, const QList<EggRecord> &eggs)
+qint64 SeriesStore::importSeries(const SeriesHead &head, const QList<EggRecord> &eggs, qint64 id)
 {
     return write(kCannotWrite, [&](QSqlQuery &q) {
-        exec(q, QStringLiteral("INSERT INTO series (name, date, flock, age_weeks, examiner, remark, limit_aa, limit_a) "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-             {head.name, head.date.toString(Qt::ISODate), head.flock, head.ageWeeks, head.examiner, head.remark,
-              head.limitAA, head.limitA},
-             kCannotWrite, m_path);
-        const qint64 series = q.lastInsertId().toLongLong();
+        const qint64 series = insertSeries(q, head, id);
         int position = 0;
         for (const EggRecord &egg : eggs) {
-            exec(q, QStringLiteral("INSERT INTO egg (series_id, position, ident, weight, height, remark) "
-                                   "VALUES (?, ?, ?, ?, ?, ?)"),
-                 {series, egg.position > 0 ? egg.position : ++position, egg.ident, egg.weight, egg.height, egg.remark},
+            exec(q, QStringLiteral("INSERT INTO egg (id, series_id, position, ident, weight, height, remark) "
+                                   "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                 {egg.id > 0 ? QVariant(egg.id) : QVariant(), series, egg.position > 0 ? egg.position : position + 1,
+                  egg.ident, egg.weight, egg.height, egg.remark},
                  kCannotWrite, m_path);
-            position = std::max(position, egg.position);
+            position = std::max(position + 1, egg.position);
         }
         return series;
     });
+}
+
+qint64 SeriesStore::insertSeries(QSqlQuery &query, const SeriesHead &head, qint64 id)
+{
+    exec(query, QStringLiteral("INSERT INTO series (id, name, date, flock, age_weeks, examiner, remark, limit_aa, limit_a) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+         {id > 0 ? QVariant(id) : QVariant(), head.name, head.date.toString(Qt::ISODate), head.flock, head.ageWeeks,
+          head.examiner, head.remark, head.limitAA, head.limitA},
+         kCannotWrite, m_path);
+    return query.lastInsertId().toLongLong();
 }

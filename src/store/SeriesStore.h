@@ -22,6 +22,8 @@
 
 #include <optional>
 
+class QSqlQuery;
+
 struct SeriesHead {
     QString name;     // Bezeichnung: flock, barn or sample
     QDate date;       // Datum
@@ -32,7 +34,10 @@ struct SeriesHead {
     QString limitAA = QStringLiteral("72"); // the grade limits, as typed
     QString limitA = QStringLiteral("60");
 
+    // The limits as numbers; 72 and 60 unless limitsValid().
     GradeLimits limits() const;
+    // Both read as numbers, 0 < A < AA <= 200.
+    bool limitsValid() const;
     friend bool operator==(const SeriesHead &, const SeriesHead &) = default;
 };
 
@@ -74,6 +79,8 @@ public:
     // The series, newest first (by date, then by creation), whose name,
     // flock or date contains the filter.
     QList<SeriesSummary> listSeries(const QString &filter = {}) const;
+    // The count and mean of one series, after its eggs changed.
+    SeriesSummary summaryOf(qint64 series) const;
     std::optional<qint64> findSeries(const QString &nameOrId) const;
 
     qint64 createSeries(const SeriesHead &head);
@@ -87,8 +94,9 @@ public:
     EggRecord addEgg(qint64 series, EggRecord egg);
     void updateEgg(const EggRecord &egg);
     void deleteEgg(qint64 egg);
-    // A new series with its eggs, in one transaction.
-    qint64 importSeries(const SeriesHead &head, const QList<EggRecord> &eggs);
+    // A new series with its eggs, in one transaction; with an id (and eggs
+    // with theirs), the same series put back.
+    qint64 importSeries(const SeriesHead &head, const QList<EggRecord> &eggs, qint64 id = 0);
 
     // The default database in the user's data folder.
     static QString defaultPath();
@@ -98,6 +106,7 @@ private:
     auto write(const QString &what, Work work);
     void open();
     void upgrade(int from);
+    qint64 insertSeries(QSqlQuery &query, const SeriesHead &head, qint64 id);
 
     QString m_path;
     QString m_connection;

@@ -56,6 +56,7 @@ private:
         QCOMPARE(QApplication::focusWidget(), named(QStringLiteral("Eiklarhöhe")));
         QTest::keyClicks(named(QStringLiteral("Eiklarhöhe")), height);
         QTest::keyClick(named(QStringLiteral("Eiklarhöhe")), Qt::Key_Return);
+        QCoreApplication::processEvents(); // the table and statistics follow the store
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -110,6 +111,7 @@ void TestSeriesWindow::undoAndRedoFromTheKeyboard()
     typeEgg(QStringLiteral("62,75"), QStringLiteral("7,5"));
     typeEgg(QStringLiteral("60"), QStringLiteral("6"));
     QTest::keyClick(m_window.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCoreApplication::processEvents();
     QCOMPARE(m_window->document().store().eggs(m_window->currentSeries()).size(), 1);
     QCOMPARE(statistic(QStringLiteral("Anzahl")), QStringLiteral("1"));
     QTest::keyClick(m_window.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);

@@ -10,6 +10,7 @@
 #include "numbers/DecimalText.h"
 
 #include <QGuiApplication>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -63,6 +64,10 @@ private slots:
     void lockedDatabaseSaysSoAndLosesNothing();
     void readOnlyDatabaseIsReadOnly();
     void undoAndRedoEveryEdit();
+    void redoneImportKeepsLaterSteps();
+    void refusedUndoDropsTheStep();
+    void seriesCommands_data();
+    void seriesCommands();
     void exportThenImportIsTheSameSeries();
     void reportPagesAndText();
 };
@@ -232,6 +237,100 @@ void TestSeries::undoAndRedoEveryEdit()
     QCOMPARE(store.listSeries().size(), 2);
     undo.undo(); // one import is one step
     QCOMPARE(store.listSeries().size(), 1);
+}
+
+void TestSeries::redoneImportKeepsLaterSteps()
+{
+    QTemporaryDir dir;
+    SeriesDocument document(std::make_unique<SeriesStore>(dir.filePath(QStringLiteral("m.sqlite"))));
+    const qint64 series = document.importEggs(headNamed(QStringLiteral("Import")),
+                                              {EggRecord{0, 1, {}, QStringLiteral("60"), QStringLiteral("6"), {}}});
+    document.recordEgg(series, EggRecord{0, 0, {}, QStringLiteral("61"), QStringLiteral("6"), {}});
+    const QList<EggRecord> before = document.store().eggs(series);
+    QUndoStack &undo = document.undoStack();
+    undo.undo();
+    undo.undo();
+    QVERIFY(document.store().listSeries().isEmpty());
+    undo.redo();
+    undo.redo(); // the recorded egg finds its series again
+    QCOMPARE(document.store().eggs(series), before);
+}
+
+void TestSeries::refusedUndoDropsTheStep()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("m.sqlite"));
+    SeriesDocument document(std::make_unique<SeriesStore>(path));
+    const qint64 series = document.createSeries(headNamed(QStringLiteral("Sperre")));
+    document.recordEgg(series, EggRecord{0, 0, {}, QStringLiteral("60"), QStringLiteral("6"), {}});
+    QStringList failures;
+    connect(&document, &SeriesDocument::failed, this, [&failures](const QString &message) { failures << message; });
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        other.setDatabaseName(path);
+        QVERIFY(other.open());
+        QSqlQuery hold(other);
+        QVERIFY(hold.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        document.undoStack().undo();
+        QVERIFY(hold.exec(QStringLiteral("ROLLBACK")));
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    QCOMPARE(failures.size(), 1);
+    QVERIFY2(failures[0].contains(QStringLiteral("gesperrt")), qPrintable(failures[0]));
+    // The egg is still stored, and no step is left that disagrees with it.
+    QCOMPARE(document.store().eggs(series).size(), 1);
+    QCOMPARE(document.undoStack().count(), 0);
+}
+
+void TestSeries::seriesCommands_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // after the database; {db} is its path
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out"); // a part of standard output, or of the file written
+
+    const QString herde = QStringLiteral(HAUGH_FIXTURES "/herde7.csv");
+    QTest::newRow("import prints the new ID") << QStringList{"--series-import", herde, "--name", "Herde 7"} << 0 << "2\n";
+    QTest::newRow("list") << QStringList{"--series-list"} << 0 << "1;Stall 1;2026-12-01;1;76,84\n";
+    QTest::newRow("export by name") << QStringList{"--series-export", "Stall 1", "--csv", "{out}"} << 0
+                                    << "Kennung;Gewicht (g);Eiklarhöhe (mm);HU;Klasse;Bemerkung\n1;60;6;76,80;AA;\n";
+    QTest::newRow("report by ID") << QStringList{"--series-report", "1", "--pdf", "{out}"} << 0 << "%PDF";
+    QTest::newRow("no such series") << QStringList{"--series-export", "Stall 9", "--csv", "{out}"} << 1 << "";
+    QTest::newRow("export without its file") << QStringList{"--series-export", "1"} << 2 << "";
+}
+
+void TestSeries::seriesCommands()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("m.sqlite"));
+    {
+        SeriesStore store(path);
+        const qint64 series = store.createSeries(headNamed(QStringLiteral("Stall 1")));
+        store.addEgg(series, EggRecord{0, 0, QStringLiteral("1"), QStringLiteral("60"), QStringLiteral("6"), {}});
+    }
+    const QString file = dir.filePath(QStringLiteral("ausgabe"));
+    arguments.replaceInStrings(QStringLiteral("{out}"), file);
+    // Both spellings of the database option.
+    for (const QStringList &database : {QStringList{"--database", path}, QStringList{"--database=" + path}}) {
+        QFile::remove(file);
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
+        environment.remove(QStringLiteral("DISPLAY"));
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(HAUGH_PROGRAM), database + arguments);
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), exitCode);
+        QFile written(file);
+        const QByteArray output = written.open(QIODevice::ReadOnly) ? written.readAll() : process.readAllStandardOutput();
+        QVERIFY2(output.contains(out.toUtf8()), output.left(300).constData());
+        if (arguments.first() == QStringLiteral("--series-import"))
+            break; // a second import would be a second series
+    }
 }
 
 void TestSeries::exportThenImportIsTheSameSeries()

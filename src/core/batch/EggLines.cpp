@@ -487,7 +487,7 @@ void EggLines::answerSettled(QByteArrayView lines, qint64 firstNumber, QByteArra
     second.out.reserve(tail.size() + (count - headCount) * 8);
     first.out = std::move(out);
     first.out.reserve(first.out.size() + lines.size() + count * 8);
-    std::thread worker([&] { m_reading->answerLines(tail, firstNumber + headCount, second); });
+    std::jthread worker([&] { m_reading->answerLines(tail, firstNumber + headCount, second); });
     m_reading->answerLines(head, firstNumber, first);
     worker.join();
     out = std::exchange(first.out, {});

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 
 #include <cerrno>
@@ -46,10 +47,17 @@ void saveWhole(QByteArrayView bytes, const QString &target, const QByteArray &pa
     const QByteArray finalPath =
         existing ? QFile::encodeName(QFileInfo(QFile::decodeName(path)).canonicalFilePath()) : path;
     const qsizetype slash = finalPath.lastIndexOf('/');
-    QByteArray temporary = finalPath.first(slash + 1) + '.' + finalPath.sliced(slash + 1) + ".XXXXXX";
-    const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (descriptor < 0)
-        failWriting(target, errno);
+    // A new file gets the permissions the user's umask gives any new file:
+    // the kernel applies it to the mode of an exclusive create.
+    QByteArray temporary;
+    int descriptor = -1;
+    for (int attempt = 0; descriptor < 0; ++attempt) {
+        temporary = finalPath.first(slash + 1) + '.' + finalPath.sliced(slash + 1) + '.' +
+                    QByteArray::number(QRandomGenerator::system()->generate64(), 36);
+        descriptor = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor < 0 && (errno != EEXIST || attempt > 100))
+            failWriting(target, errno);
+    }
     bool done = false;
     auto cleanUp = qScopeGuard([&] {
         if (!done)
@@ -57,17 +65,8 @@ void saveWhole(QByteArrayView bytes, const QString &target, const QByteArray &pa
     });
     {
         auto closer = qScopeGuard([descriptor] { ::close(descriptor); });
-        // The saved file keeps the permissions the old one had, or gets
-        // those a newly created file would.
-        mode_t mode = 0;
-        if (existing) {
-            mode = existing->st_mode & 07777;
-        } else {
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            mode = 0666 & ~mask;
-        }
-        if (::fchmod(descriptor, mode) != 0)
+        // The saved file keeps the permissions the old one had.
+        if (existing && ::fchmod(descriptor, existing->st_mode & 07777) != 0)
             failWriting(target, errno);
         WriteAll(descriptor, bytes, target);
         if (::fsync(descriptor) != 0)
