@@ -5,6 +5,7 @@
 #include "SeriesWindow.h"
 #include "numbers/DecimalText.h"
 
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 // The series: the window opening on a large database, recording an egg with
@@ -15,6 +16,7 @@ private slots:
     void initTestCase() { SetDecimalSymbol(QStringLiteral(",")); }
     void openWindowOn100000Eggs();
     void recordEgg();
+    void recordEggInTheWindow();
     void statisticsOf10000Eggs();
     void reportOf200EggsToPdf();
 
@@ -27,10 +29,11 @@ private:
                                   QStringLiteral("%1,%2").arg(4 + i % 6).arg(i % 10), {}});
         return list;
     }
+    QString largeDatabase();
     QTemporaryDir m_dir;
 };
 
-void BenchSeries::openWindowOn100000Eggs()
+QString BenchSeries::largeDatabase()
 {
     // 2000 series of 50 eggs, made once.
     const QString path = m_dir.filePath(QStringLiteral("gross.sqlite"));
@@ -44,6 +47,12 @@ void BenchSeries::openWindowOn100000Eggs()
             store.importSeries(head, fifty);
         }
     }
+    return path;
+}
+
+void BenchSeries::openWindowOn100000Eggs()
+{
+    const QString path = largeDatabase();
     QBENCHMARK {
         SeriesWindow window(std::make_unique<SeriesStore>(path));
         window.show();
@@ -60,6 +69,28 @@ void BenchSeries::recordEgg()
     const qint64 series = document.createSeries(head);
     QBENCHMARK {
         document.recordEgg(series, EggRecord{0, 0, {}, QStringLiteral("62,75"), QStringLiteral("7,5"), {}});
+    }
+}
+
+void BenchSeries::recordEggInTheWindow()
+{
+    // Typed and Enter, on the large database: the commit, the table, the
+    // statistics and the list's row.
+    SeriesWindow window(std::make_unique<SeriesStore>(largeDatabase()));
+    window.show();
+    QLineEdit *weight = nullptr;
+    QLineEdit *height = nullptr;
+    for (QLineEdit *edit : window.findChildren<QLineEdit *>()) {
+        if (edit->accessibleName() == QStringLiteral("Gewicht"))
+            weight = edit;
+        if (edit->accessibleName() == QStringLiteral("Eiklarhöhe"))
+            height = edit;
+    }
+    QBENCHMARK {
+        weight->setText(QStringLiteral("62,75"));
+        height->setText(QStringLiteral("7,5"));
+        QTest::keyClick(height, Qt::Key_Return);
+        QCoreApplication::processEvents();
     }
 }
 
