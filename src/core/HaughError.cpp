@@ -12,11 +12,6 @@ EHaughError EHaughError::invalidOperation()
     return EHaughError(QStringLiteral("Ungültige Gleitkommaoperation"));
 }
 
-EHaughError EHaughError::zeroDivide()
-{
-    return EHaughError(QStringLiteral("Gleitkommadivision durch Null"));
-}
-
 EHaughError EHaughError::overflow()
 {
     return EHaughError(QStringLiteral("Gleitkommaüberlauf"));

@@ -18,8 +18,7 @@ public:
     const char *what() const noexcept override { return m_utf8.constData(); }
 
     // The failures the program raises itself, with their German messages.
-    static EHaughError invalidOperation(); // logarithm of a negative number
-    static EHaughError zeroDivide();       // logarithm of zero
+    static EHaughError invalidOperation(); // a number beyond what the operation takes
     static EHaughError overflow();         // a number too large for Extended
     static EHaughError divByZero();        // integer division by zero
     static EHaughError tableTooLarge();    // a table range with too many columns or rows
