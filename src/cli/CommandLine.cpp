@@ -188,7 +188,7 @@ int runBatch(const QString &path, const EggFileOptions &options)
         }
         lines.finish(out);
     } catch (const EggFileUnclear &unclear) {
-        throw WrongUsage{unclear.problem};
+        throw WrongUsage{unclear.hint.isEmpty() ? unclear.problem : unclear.problem + u' ' + unclear.hint};
     }
     tellBroken();
     if (options.statistics)

@@ -186,7 +186,9 @@ void TestEggLines::unclearFilesAreRefused()
         lines.finish(out);
         QFAIL("the file was read");
     } catch (const EggFileUnclear &unclear) {
-        QVERIFY2(unclear.problem.contains(named), qPrintable(unclear.problem));
+        // The problem, and on the command line the option that settles it.
+        const QString message = unclear.problem + u' ' + unclear.hint;
+        QVERIFY2(message.contains(named), qPrintable(message));
     }
     QVERIFY(out.isEmpty()); // nothing answered before the refusal
 }

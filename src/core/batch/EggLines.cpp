@@ -181,6 +181,7 @@ QString columnsSeen(const Fields &fields)
 }
 
 const QString kChooseColumns = QStringLiteral("Mit --spalten GEWICHT,HÖHE angeben (Nummer ab 1 oder Kopfzeilentext).");
+const QString kChooseSeparator = QStringLiteral("Mit --trenner \";\", --trenner tab oder --trenner \",\" angeben.");
 
 // A column named by --spalten: its number from 1, or its header text.
 int namedColumn(const QString &named, const Fields &header, bool hasHeader)
@@ -189,21 +190,21 @@ int namedColumn(const QString &named, const Fields &header, bool hasHeader)
     const int index = named.toInt(&isIndex);
     if (isIndex) {
         if (index < 1)
-            throw EggFileUnclear{QStringLiteral("Spalte %1 gibt es nicht; Spalten zählen ab 1.").arg(named)};
+            throw EggFileUnclear{QStringLiteral("Spalte %1 gibt es nicht; Spalten zählen ab 1.").arg(named), {}};
         return index - 1;
     }
     if (!hasHeader)
-        throw EggFileUnclear{QStringLiteral("Spalte „%1“: die Datei hat keine Kopfzeile. ").arg(named) + kChooseColumns};
+        throw EggFileUnclear{QStringLiteral("Spalte „%1“: die Datei hat keine Kopfzeile.").arg(named), kChooseColumns};
     int found = -1;
     for (qsizetype i = 0; i < header.size(); ++i) {
         if (headerName(header[i]) == named.simplified().toLower()) {
             if (found >= 0)
-                throw EggFileUnclear{QStringLiteral("Spalte „%1“ gibt es zweimal. ").arg(named) + columnsSeen(header)};
+                throw EggFileUnclear{QStringLiteral("Spalte „%1“ gibt es zweimal. ").arg(named) + columnsSeen(header), {}};
             found = int(i);
         }
     }
     if (found < 0)
-        throw EggFileUnclear{QStringLiteral("Spalte „%1“ nicht gefunden. ").arg(named) + columnsSeen(header)};
+        throw EggFileUnclear{QStringLiteral("Spalte „%1“ nicht gefunden. ").arg(named) + columnsSeen(header), {}};
     return found;
 }
 
@@ -576,10 +577,10 @@ void EggLines::settle(QByteArrayView content)
         if (!clear)
             throw EggFileUnclear{
                 QStringLiteral("Zeile %1: das Trennzeichen ist nicht eindeutig (\"%2\"): \",\" trennt Felder "
-                               "oder Dezimalstellen. Mit --trenner \";\", --trenner tab oder --trenner \",\" "
-                               "angeben.")
+                               "oder Dezimalstellen.")
                     .arg(m_number)
-                    .arg(QString::fromUtf8(content.first(std::min<qsizetype>(content.size(), 40))))};
+                    .arg(QString::fromUtf8(content.first(std::min<qsizetype>(content.size(), 40)))),
+                kChooseSeparator};
         reading->fixedSeparator = ',';
     }
 
@@ -608,7 +609,8 @@ void EggLines::settle(QByteArrayView content)
         if (reading->weight < 0 || reading->height < 0 || reading->weight == reading->height) {
             if (header.size() != 2)
                 throw EggFileUnclear{QStringLiteral("Die Spalten für Gewicht und Eiklarhöhe sind nicht eindeutig. ") +
-                                     columnsSeen(header) + QStringLiteral(". ") + kChooseColumns};
+                                         columnsSeen(header) + u'.',
+                                     kChooseColumns};
             reading->weight = 0;
             reading->height = 1;
         }
@@ -617,7 +619,8 @@ void EggLines::settle(QByteArrayView content)
                                             "Gewicht und Eiklarhöhe? ")
                                  .arg(m_number)
                                  .arg(data.size()) +
-                             columnsSeen(data) + QStringLiteral(". ") + kChooseColumns};
+                                 columnsSeen(data) + u'.',
+                             kChooseColumns};
     }
     m_reading = std::move(reading);
 }

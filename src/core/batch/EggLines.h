@@ -51,6 +51,7 @@ struct EggFileOptions {
 // The file leaves unclear how it is to be read: a wrong use of the command.
 struct EggFileUnclear {
     QString problem;
+    QString hint; // the command-line option that settles it, if any
 };
 
 class EggLines {
