@@ -429,17 +429,22 @@ bool SeriesWindow::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void SeriesWindow::exportSeries()
+void SeriesWindow::saveSeriesFile(const QString &title, const QString &suffix, const QString &filter,
+                                  const std::function<QByteArray()> &bytes)
 {
     if (!m_series)
         return;
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Messreihe exportieren"),
-                                                      m_name->text() + QStringLiteral(".csv"),
-                                                      QStringLiteral("CSV-Dateien (*.csv)"));
+    const QString path = QFileDialog::getSaveFileName(this, title, m_name->text() + suffix, filter);
     if (path.isEmpty())
         return;
-    SaveOutput(ExportCsv(m_eggModel->eggs()), path);
-    showStatus(QStringLiteral("Exportiert: %1").arg(path));
+    SaveOutput(bytes(), path);
+    showStatus(QStringLiteral("Gespeichert: %1").arg(path));
+}
+
+void SeriesWindow::exportSeries()
+{
+    saveSeriesFile(QStringLiteral("Messreihe exportieren"), QStringLiteral(".csv"), QStringLiteral("CSV-Dateien (*.csv)"),
+                   [this] { return ExportCsv(m_eggModel->eggs()); });
 }
 
 void SeriesWindow::importSeries()
@@ -469,15 +474,8 @@ void SeriesWindow::printReport()
 
 void SeriesWindow::saveReportPdf()
 {
-    if (!m_series)
-        return;
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Als PDF speichern"),
-                                                      m_name->text() + QStringLiteral(".pdf"),
-                                                      QStringLiteral("PDF-Dateien (*.pdf)"));
-    if (path.isEmpty())
-        return;
-    SaveOutput(SeriesReportPdf(m_document->store().head(m_series), m_eggModel->eggs()), path);
-    showStatus(QStringLiteral("Gespeichert: %1").arg(path));
+    saveSeriesFile(QStringLiteral("Als PDF speichern"), QStringLiteral(".pdf"), QStringLiteral("PDF-Dateien (*.pdf)"),
+                   [this] { return SeriesReportPdf(m_document->store().head(m_series), m_eggModel->eggs()); });
 }
 
 void SeriesWindow::showStatus(const QString &message)

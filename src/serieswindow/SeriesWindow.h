@@ -14,6 +14,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class EggTableModel;
@@ -57,6 +58,9 @@ private:
     void importSeries();
     void printReport();
     void saveReportPdf();
+    // Asks where, then saves what `bytes` makes of the shown series.
+    void saveSeriesFile(const QString &title, const QString &suffix, const QString &filter,
+                        const std::function<QByteArray()> &bytes);
     void showStatus(const QString &message);
     static QString nextIdent(const QString &last, int count);
 

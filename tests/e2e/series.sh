@@ -13,8 +13,7 @@ program=$1
 here=$(dirname "$0")
 source "$here/xsession.sh"
 start_display
-dbus-update-activation-environment DISPLAY="$DISPLAY"
-dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null
+start_accessibility_bus
 
 start_series() {
     QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 LC_ALL=de_DE.UTF-8 HOME="$work" \

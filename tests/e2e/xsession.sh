@@ -69,6 +69,11 @@ start_display() {
     running "$xvfb" || fail "the X server ended"
 }
 
+start_accessibility_bus() { # in a session bus of its own (dbus-run-session), on the display
+    dbus-update-activation-environment DISPLAY="$DISPLAY"
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null
+}
+
 window() { # waits for a visible window whose name matches $1 and prints its id
     local id
     for _ in $(seq 300); do

@@ -50,6 +50,16 @@ private:
                            rotated};
     }
     void verifyPage(const PrintedPage &page, const TableRange &range);
+    // The dialog is confirmed with a PDF file as the printer.
+    void printToPdfFile(const QString &file)
+    {
+        m_windows->form2->pagePrinter().setPrintSystem(PrintSystem{[] { return QStringLiteral("Datei"); },
+                                                                   [file](QPrinter &printer, QWidget *) {
+                                                                       printer.setOutputFormat(QPrinter::PdfFormat);
+                                                                       printer.setOutputFileName(file);
+                                                                       return true;
+                                                                   }});
+    }
     // The printer stands for the CUPS default queue; the dialog is confirmed.
     void useCupsWithConfirmingDialog()
     {
@@ -93,12 +103,7 @@ void TestPrinting::printsDefaultPageToPdfFile()
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("seite.pdf"));
-    m_windows->form2->pagePrinter().setPrintSystem(PrintSystem{[] { return QStringLiteral("Datei"); },
-                                                 [&file](QPrinter &printer, QWidget *) {
-                                                     printer.setOutputFormat(QPrinter::PdfFormat);
-                                                     printer.setOutputFileName(file);
-                                                     return true;
-                                                 }});
+    printToPdfFile(file);
     ModalBoxes boxes;
     print();
     QVERIFY(boxes.seen().empty());
@@ -124,12 +129,7 @@ void TestPrinting::refusedRangeBeginsNoJob()
     // A PDF file comes into being as its job begins: none may be left.
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("seite.pdf"));
-    m_windows->form2->pagePrinter().setPrintSystem(PrintSystem{[] { return QStringLiteral("Datei"); },
-                                                 [&file](QPrinter &printer, QWidget *) {
-                                                     printer.setOutputFormat(QPrinter::PdfFormat);
-                                                     printer.setOutputFileName(file);
-                                                     return true;
-                                                 }});
+    printToPdfFile(file);
     field("ed_weight_bis")->setText(weightTo);
     field("Ed_albumen_height_bis")->setText(heightTo);
     m_windows->form2->ReadRanges();

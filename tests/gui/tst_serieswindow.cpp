@@ -2,6 +2,7 @@
 // Enter, as a gauge does, undo, and a database that refuses a write.
 
 #include "HaughTestMain.h"
+#include "LockedDatabase.h"
 #include "ModalBoxes.h"
 #include "SeriesModels.h"
 #include "SeriesWindow.h"
@@ -10,8 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -120,12 +119,7 @@ void TestSeriesWindow::undoAndRedoFromTheKeyboard()
 
 void TestSeriesWindow::refusedWriteKeepsTheTypedValues()
 {
-    {
-        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
-        other.setDatabaseName(m_dir->filePath(QStringLiteral("m.sqlite")));
-        QVERIFY(other.open());
-        QSqlQuery hold(other);
-        QVERIFY(hold.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+    whileLocked(m_dir->filePath(QStringLiteral("m.sqlite")), [&] {
         ModalBoxes boxes;
         typeEgg(QStringLiteral("62,75"), QStringLiteral("7,5"));
         QCOMPARE(boxes.seen().size(), size_t(1));
@@ -139,10 +133,7 @@ void TestSeriesWindow::refusedWriteKeepsTheTypedValues()
         for (QLabel *label : m_window->findChildren<QLabel *>())
             inStatus |= label->accessibleName() == QStringLiteral("Status") && label->text().contains(QStringLiteral("gesperrt"));
         QVERIFY(inStatus);
-        QVERIFY(hold.exec(QStringLiteral("ROLLBACK")));
-        other.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    });
     // Once the other program lets go, Enter records the egg kept in the fields.
     QTest::keyClick(named(QStringLiteral("Eiklarhöhe")), Qt::Key_Return);
     QCOMPARE(m_window->document().store().eggs(m_window->currentSeries()).size(), 1);

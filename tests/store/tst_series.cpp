@@ -2,6 +2,7 @@
 // files in and out, and the report: what a lab's data goes through.
 
 #include "HaughError.h"
+#include "LockedDatabase.h"
 #include "PrintedPages.h"
 #include "SeriesDocument.h"
 #include "SeriesFiles.h"
@@ -139,21 +140,12 @@ void TestSeries::lockedDatabaseSaysSoAndLosesNothing()
     SeriesStore store(path);
     const qint64 series = store.createSeries(headNamed(QStringLiteral("Gesperrt")));
     store.addEgg(series, EggRecord{0, 0, QStringLiteral("1"), QStringLiteral("60"), QStringLiteral("6"), {}});
-    {
-        // Another program holds the database for writing.
-        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
-        other.setDatabaseName(path);
-        QVERIFY(other.open());
-        QSqlQuery hold(other);
-        QVERIFY(hold.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+    whileLocked(path, [&] {
         const QString message = failureOf([&] {
             store.addEgg(series, EggRecord{0, 0, QStringLiteral("2"), QStringLiteral("61"), QStringLiteral("6"), {}});
         });
         QVERIFY2(message.contains(QStringLiteral("gesperrt")), qPrintable(message));
-        QVERIFY(hold.exec(QStringLiteral("ROLLBACK")));
-        other.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    });
     QCOMPARE(store.eggs(series).size(), 1); // the first egg is there, and only it
     store.addEgg(series, EggRecord{0, 0, QStringLiteral("2"), QStringLiteral("61"), QStringLiteral("6"), {}});
     QCOMPARE(store.eggs(series).size(), 2);
@@ -265,17 +257,7 @@ void TestSeries::refusedUndoDropsTheStep()
     document.recordEgg(series, EggRecord{0, 0, {}, QStringLiteral("60"), QStringLiteral("6"), {}});
     QStringList failures;
     connect(&document, &SeriesDocument::failed, this, [&failures](const QString &message) { failures << message; });
-    {
-        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
-        other.setDatabaseName(path);
-        QVERIFY(other.open());
-        QSqlQuery hold(other);
-        QVERIFY(hold.exec(QStringLiteral("BEGIN EXCLUSIVE")));
-        document.undoStack().undo();
-        QVERIFY(hold.exec(QStringLiteral("ROLLBACK")));
-        other.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    whileLocked(path, [&] { document.undoStack().undo(); });
     QCOMPARE(failures.size(), 1);
     QVERIFY2(failures[0].contains(QStringLiteral("gesperrt")), qPrintable(failures[0]));
     // The egg is still stored, and no step is left that disagrees with it.
