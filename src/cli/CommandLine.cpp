@@ -3,7 +3,7 @@
 #include "CalculatorRules.h"
 #include "HaughError.h"
 #include "PageLook.h"
-#include "SeriesFiles.h"
+#include "eggs/SeriesCsv.h"
 #include "SeriesReport.h"
 #include "SeriesStore.h"
 #include "TablePage.h"
@@ -456,7 +456,7 @@ int runSeriesCommand(const QString &command, int argc, char **argv, int first)
                         .arg(series.id)
                         .arg(series.name, series.date.toString(Qt::ISODate))
                         .arg(series.count)
-                        .arg(series.mean);
+                        .arg(series.mean ? FormatTwoDecimals(*series.mean, DecimalChar()) : QString());
         writeOut(text);
         return 0;
     }

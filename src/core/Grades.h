@@ -1,7 +1,8 @@
 #pragma once
 
 // Grades of eggs by their HU: AA from the upper limit on, A from the lower
-// limit on, B below it, on the unrounded value. An egg without a valid HU
+// limit on, B below it, on the value as shown (three significant digits),
+// so that "72,00" is never graded below 72. An egg without a valid HU
 // ("ungültig") has no grade.
 
 #include "Extended.h"
@@ -17,15 +18,11 @@ struct GradeLimits {
     friend bool operator==(const GradeLimits &, const GradeLimits &) = default;
 };
 
-// The grade of a valid HU.
-constexpr Grade GradeOf(Extended hu, const GradeLimits &limits) noexcept
-{
-    if (hu >= limits.AA)
-        return Grade::AA;
-    if (hu >= limits.A)
-        return Grade::A;
-    return Grade::B;
-}
+// The HU as shown: rounded to FormatFixed(hu, 2)'s digits, read back.
+Extended ShownHaughUnit(Extended hu);
+
+// The grade of a valid HU, taken from its value as shown.
+Grade GradeOf(Extended hu, const GradeLimits &limits);
 
 // "AA", "A", "B", or empty for no grade.
 QString GradeText(Grade grade);

@@ -1,6 +1,7 @@
 #include "SeriesModels.h"
 
 #include "ErrorHandler.h"
+#include "numbers/DecimalText.h"
 
 #include <QLocale>
 
@@ -71,7 +72,7 @@ QVariant SeriesListModel::data(const QModelIndex &index, int role) const
     case 2:
         return series.count;
     default:
-        return series.mean;
+        return series.mean ? FormatTwoDecimals(*series.mean, DecimalChar()) : QString();
     }
 }
 

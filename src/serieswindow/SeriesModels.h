@@ -5,7 +5,7 @@
 // the document, as one undo step.
 
 #include "SeriesDocument.h"
-#include "SeriesFiles.h"
+#include "eggs/SeriesCsv.h"
 
 #include <QAbstractTableModel>
 

@@ -1,6 +1,6 @@
 #include "SeriesStore.h"
 
-#include "CalculatorRules.h"
+#include "eggs/Evaluation.h"
 #include "HaughError.h"
 #include "numbers/DecimalText.h"
 #include "stats/SampleStatistics.h"
@@ -82,44 +82,23 @@ void exec(QSqlQuery &query, const QString &sql, const QVariantList &values, cons
 
 const QString kCannotWrite = QStringLiteral("Messreihen können nicht gespeichert werden");
 
-// The valid HU of an egg's texts, counted; all eggs count towards the number.
 void countEgg(SampleStatistics &statistics, const QString &weight, const QString &height)
 {
-    try {
-        const Extended hu = ResultHaughUnit(ReadField(weight), ReadField(height));
-        if (IsShownHaughUnit(hu)) {
-            statistics.addValid(hu);
-            return;
-        }
-    } catch (const EHaughError &) {
-        // An unreadable text has no HU, as in the calculator.
-    }
-    statistics.addInvalid();
+    if (const std::optional<Extended> hu = ValidHaughUnit(weight, height))
+        statistics.addValid(*hu);
+    else
+        statistics.addInvalid();
 }
 
 void summarize(const SampleStatistics &statistics, SeriesSummary &summary)
 {
     summary.count = int(statistics.count() + statistics.invalidCount());
-    summary.mean = statistics.count() > 0 ? FormatTwoDecimals(statistics.mean(), DecimalChar()) : QString();
+    summary.validCount = int(statistics.count());
+    summary.mean = statistics.count() > 0 ? std::optional<Extended>(statistics.mean()) : std::nullopt;
 }
 const QString kCannotRead = QStringLiteral("Messreihen können nicht gelesen werden");
 
 } // namespace
-
-bool SeriesHead::limitsValid() const
-{
-    try {
-        const GradeLimits read{ReadField(limitAA), ReadField(limitA)};
-        return read.A > 0 && read.AA > read.A && read.AA <= 200;
-    } catch (const EHaughError &) {
-        return false;
-    }
-}
-
-GradeLimits SeriesHead::limits() const
-{
-    return limitsValid() ? GradeLimits{ReadField(limitAA), ReadField(limitA)} : GradeLimits{};
-}
 
 QString SeriesStore::defaultPath()
 {
@@ -265,7 +244,7 @@ QList<SeriesSummary> SeriesStore::listSeries(const QString &filter) const
     while (query.next()) {
         at.insert(query.value(0).toLongLong(), list.size());
         list.append(SeriesSummary{query.value(0).toLongLong(), query.value(1).toString(),
-                                  QDate::fromString(query.value(2).toString(), Qt::ISODate), 0, {}});
+                                  QDate::fromString(query.value(2).toString(), Qt::ISODate), {}, 0, 0, {}});
     }
     // Counts and means from the texts typed, in Extended.
     exec(query, QStringLiteral("SELECT series_id, weight, height FROM egg"), {}, kCannotRead, m_path);
@@ -283,7 +262,7 @@ QList<SeriesSummary> SeriesStore::listSeries(const QString &filter) const
 SeriesSummary SeriesStore::summaryOf(qint64 series) const
 {
     const SeriesHead head = this->head(series);
-    SeriesSummary summary{series, head.name, head.date, 0, {}};
+    SeriesSummary summary{series, head.name, head.date, head.flock, 0, 0, {}};
     SampleStatistics statistics;
     for (const EggRecord &egg : eggs(series))
         countEgg(statistics, egg.weight, egg.height);
@@ -354,7 +333,7 @@ QList<EggRecord> SeriesStore::eggs(qint64 series) const
     QList<EggRecord> eggs;
     while (query.next())
         eggs.append(EggRecord{query.value(0).toLongLong(), query.value(1).toInt(), query.value(2).toString(),
-                              query.value(3).toString(), query.value(4).toString(), query.value(5).toString()});
+                              query.value(3).toString(), query.value(4).toString(), query.value(5).toString(), {}});
     return eggs;
 }
 

@@ -14,51 +14,14 @@
 // why: a locked, read-only, damaged or full database. A file that cannot be
 // written is opened read-only where it can be read.
 
-#include "Grades.h"
+#include "eggs/Eggs.h"
 
-#include <QDate>
 #include <QList>
 #include <QString>
 
 #include <optional>
 
 class QSqlQuery;
-
-struct SeriesHead {
-    QString name;     // Bezeichnung: flock, barn or sample
-    QDate date;       // Datum
-    QString flock;    // Herde/Stall
-    QString ageWeeks; // Alter der Herde in Wochen, as typed
-    QString examiner; // Prüfer
-    QString remark;   // Bemerkung
-    QString limitAA = QStringLiteral("72"); // the grade limits, as typed
-    QString limitA = QStringLiteral("60");
-
-    // The limits as numbers; 72 and 60 unless limitsValid().
-    GradeLimits limits() const;
-    // Both read as numbers, 0 < A < AA <= 200.
-    bool limitsValid() const;
-    friend bool operator==(const SeriesHead &, const SeriesHead &) = default;
-};
-
-struct EggRecord {
-    qint64 id = 0;     // 0: not stored yet
-    int position = 0;  // Nr, from 1
-    QString ident;     // Kennung
-    QString weight;    // as typed
-    QString height;    // as typed
-    QString remark;
-
-    friend bool operator==(const EggRecord &, const EggRecord &) = default;
-};
-
-struct SeriesSummary {
-    qint64 id = 0;
-    QString name;
-    QDate date;
-    int count = 0;
-    QString mean; // Mittelwert HU with two decimals, or empty
-};
 
 class SeriesStore {
 public:

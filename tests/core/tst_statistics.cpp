@@ -17,8 +17,8 @@ Q_DECLARE_METATYPE(Bins)
 class TestStatistics : public QObject {
     Q_OBJECT
 private slots:
-    void gradeOnTheUnroundedValue_data();
-    void gradeOnTheUnroundedValue();
+    void gradeOnTheShownValue_data();
+    void gradeOnTheShownValue();
     void statisticsTable_data();
     void statisticsTable();
     void mergedHalvesAreTheWhole();
@@ -26,7 +26,7 @@ private slots:
     void binning();
 };
 
-void TestStatistics::gradeOnTheUnroundedValue_data()
+void TestStatistics::gradeOnTheShownValue_data()
 {
     QTest::addColumn<Extended>("hu");
     QTest::addColumn<GradeLimits>("limits");
@@ -34,14 +34,18 @@ void TestStatistics::gradeOnTheUnroundedValue_data()
 
     const GradeLimits usda;
     QTest::newRow("exactly 72") << Extended(72) << usda << Grade::AA;
-    QTest::newRow("just below 72, shown as 72,00") << 71.999L << usda << Grade::A;
+    QTest::newRow("just below 72, shown as 72,00") << 71.999L << usda << Grade::AA;
+    QTest::newRow("71,95 shown as 72,00") << 71.95L << usda << Grade::AA;
+    QTest::newRow("71,949 shown as 71,90") << 71.949L << usda << Grade::A;
     QTest::newRow("exactly 60") << Extended(60) << usda << Grade::A;
-    QTest::newRow("just below 60") << 59.9999L << usda << Grade::B;
+    QTest::newRow("59,9999 shown as 60,00") << 59.9999L << usda << Grade::A;
+    QTest::newRow("59,94 shown as 59,90") << 59.94L << usda << Grade::B;
+    QTest::newRow("own limit with a decimal") << 71.86L << GradeLimits{71.9L, 60} << Grade::AA;
     QTest::newRow("far above") << Extended(101) << usda << Grade::AA;
     QTest::newRow("own limits") << Extended(80) << GradeLimits{85, 75} << Grade::A;
 }
 
-void TestStatistics::gradeOnTheUnroundedValue()
+void TestStatistics::gradeOnTheShownValue()
 {
     QFETCH(Extended, hu);
     QFETCH(GradeLimits, limits);

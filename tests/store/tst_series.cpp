@@ -5,7 +5,7 @@
 #include "LockedDatabase.h"
 #include "PrintedPages.h"
 #include "SeriesDocument.h"
-#include "SeriesFiles.h"
+#include "eggs/SeriesCsv.h"
 #include "SeriesReport.h"
 #include "SeriesStore.h"
 #include "numbers/DecimalText.h"
@@ -81,7 +81,7 @@ void TestSeries::storedForGoodAsTyped()
     {
         SeriesStore store(path);
         series = store.createSeries(headNamed(QStringLiteral("Stall 3")));
-        store.addEgg(series, EggRecord{0, 0, QStringLiteral("A1"), QStringLiteral("62.750"), QStringLiteral("7,5"), {}});
+        store.addEgg(series, EggRecord{0, 0, QStringLiteral("A1"), QStringLiteral("62.750"), QStringLiteral("7,5"), {}, {}});
     }
     SeriesStore again(path);
     const QList<EggRecord> eggs = again.eggs(series);
@@ -91,7 +91,7 @@ void TestSeries::storedForGoodAsTyped()
     const QList<SeriesSummary> list = again.listSeries();
     QCOMPARE(list.size(), 1);
     QCOMPARE(list[0].count, 1);
-    QCOMPARE(list[0].mean, QStringLiteral("85,96"));
+    QCOMPARE(FormatTwoDecimals(*list[0].mean, DecimalChar()), QStringLiteral("85,96"));
     sql(path, {QStringLiteral("PRAGMA journal_mode")});
 }
 
@@ -139,15 +139,15 @@ void TestSeries::lockedDatabaseSaysSoAndLosesNothing()
     const QString path = dir.filePath(QStringLiteral("m.sqlite"));
     SeriesStore store(path);
     const qint64 series = store.createSeries(headNamed(QStringLiteral("Gesperrt")));
-    store.addEgg(series, EggRecord{0, 0, QStringLiteral("1"), QStringLiteral("60"), QStringLiteral("6"), {}});
+    store.addEgg(series, EggRecord{0, 0, QStringLiteral("1"), QStringLiteral("60"), QStringLiteral("6"), {}, {}});
     whileLocked(path, [&] {
         const QString message = failureOf([&] {
-            store.addEgg(series, EggRecord{0, 0, QStringLiteral("2"), QStringLiteral("61"), QStringLiteral("6"), {}});
+            store.addEgg(series, EggRecord{0, 0, QStringLiteral("2"), QStringLiteral("61"), QStringLiteral("6"), {}, {}});
         });
         QVERIFY2(message.contains(QStringLiteral("gesperrt")), qPrintable(message));
     });
     QCOMPARE(store.eggs(series).size(), 1); // the first egg is there, and only it
-    store.addEgg(series, EggRecord{0, 0, QStringLiteral("2"), QStringLiteral("61"), QStringLiteral("6"), {}});
+    store.addEgg(series, EggRecord{0, 0, QStringLiteral("2"), QStringLiteral("61"), QStringLiteral("6"), {}, {}});
     QCOMPARE(store.eggs(series).size(), 2);
 }
 
@@ -158,7 +158,7 @@ void TestSeries::readOnlyDatabaseIsReadOnly()
     {
         SeriesStore store(path);
         const qint64 series = store.createSeries(headNamed(QStringLiteral("Nur lesen")));
-        store.addEgg(series, EggRecord{0, 0, QStringLiteral("1"), QStringLiteral("60"), QStringLiteral("6"), {}});
+        store.addEgg(series, EggRecord{0, 0, QStringLiteral("1"), QStringLiteral("60"), QStringLiteral("6"), {}, {}});
     }
     QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
     QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
@@ -201,7 +201,7 @@ void TestSeries::undoAndRedoEveryEdit()
     EggRecord recorded[3];
     for (int i = 0; i < 3; ++i)
         recorded[i] = document.recordEgg(series, EggRecord{0, 0, QString::number(i + 1), QString::number(60 + i),
-                                                           QStringLiteral("7"), {}});
+                                                           QStringLiteral("7"), {}, {}});
     QUndoStack &undo = document.undoStack();
     QCOMPARE(undo.count(), 3);
     undo.undo();
@@ -223,8 +223,8 @@ void TestSeries::undoAndRedoEveryEdit()
     QCOMPARE(store.eggs(series)[1], edited);
 
     const qint64 imported = document.importEggs(headNamed(QStringLiteral("Eingelesen")),
-                                                {EggRecord{0, 1, {}, QStringLiteral("60"), QStringLiteral("6"), {}},
-                                                 EggRecord{0, 2, {}, QStringLiteral("61"), QStringLiteral("6"), {}}});
+                                                {EggRecord{0, 1, {}, QStringLiteral("60"), QStringLiteral("6"), {}, {}},
+                                                 EggRecord{0, 2, {}, QStringLiteral("61"), QStringLiteral("6"), {}, {}}});
     QCOMPARE(store.eggs(imported).size(), 2);
     QCOMPARE(store.listSeries().size(), 2);
     undo.undo(); // one import is one step
@@ -236,8 +236,8 @@ void TestSeries::redoneImportKeepsLaterSteps()
     QTemporaryDir dir;
     SeriesDocument document(std::make_unique<SeriesStore>(dir.filePath(QStringLiteral("m.sqlite"))));
     const qint64 series = document.importEggs(headNamed(QStringLiteral("Import")),
-                                              {EggRecord{0, 1, {}, QStringLiteral("60"), QStringLiteral("6"), {}}});
-    document.recordEgg(series, EggRecord{0, 0, {}, QStringLiteral("61"), QStringLiteral("6"), {}});
+                                              {EggRecord{0, 1, {}, QStringLiteral("60"), QStringLiteral("6"), {}, {}}});
+    document.recordEgg(series, EggRecord{0, 0, {}, QStringLiteral("61"), QStringLiteral("6"), {}, {}});
     const QList<EggRecord> before = document.store().eggs(series);
     QUndoStack &undo = document.undoStack();
     undo.undo();
@@ -254,7 +254,7 @@ void TestSeries::refusedUndoDropsTheStep()
     const QString path = dir.filePath(QStringLiteral("m.sqlite"));
     SeriesDocument document(std::make_unique<SeriesStore>(path));
     const qint64 series = document.createSeries(headNamed(QStringLiteral("Sperre")));
-    document.recordEgg(series, EggRecord{0, 0, {}, QStringLiteral("60"), QStringLiteral("6"), {}});
+    document.recordEgg(series, EggRecord{0, 0, {}, QStringLiteral("60"), QStringLiteral("6"), {}, {}});
     QStringList failures;
     connect(&document, &SeriesDocument::failed, this, [&failures](const QString &message) { failures << message; });
     whileLocked(path, [&] { document.undoStack().undo(); });
@@ -292,7 +292,7 @@ void TestSeries::seriesCommands()
     {
         SeriesStore store(path);
         const qint64 series = store.createSeries(headNamed(QStringLiteral("Stall 1")));
-        store.addEgg(series, EggRecord{0, 0, QStringLiteral("1"), QStringLiteral("60"), QStringLiteral("6"), {}});
+        store.addEgg(series, EggRecord{0, 0, QStringLiteral("1"), QStringLiteral("60"), QStringLiteral("6"), {}, {}});
     }
     const QString file = dir.filePath(QStringLiteral("ausgabe"));
     arguments.replaceInStrings(QStringLiteral("{out}"), file);
@@ -318,9 +318,9 @@ void TestSeries::seriesCommands()
 void TestSeries::exportThenImportIsTheSameSeries()
 {
     const QList<EggRecord> eggs{
-        {0, 1, QStringLiteral("A-1"), QStringLiteral("62,75"), QStringLiteral("7,5"), QStringLiteral("gut")},
-        {0, 2, QStringLiteral("A;2 \"x\""), QStringLiteral("60.9 g"), QStringLiteral("6 mm"), {}},
-        {0, 3, QStringLiteral("A-3"), QStringLiteral("85"), QStringLiteral("1"), QStringLiteral("Blut; Fleck")},
+        {0, 1, QStringLiteral("A-1"), QStringLiteral("62,75"), QStringLiteral("7,5"), QStringLiteral("gut"), {}},
+        {0, 2, QStringLiteral("A;2 \"x\""), QStringLiteral("60.9 g"), QStringLiteral("6 mm"), {}, {}},
+        {0, 3, QStringLiteral("A-3"), QStringLiteral("85"), QStringLiteral("1"), QStringLiteral("Blut; Fleck"), {}},
     };
     const QList<EvaluatedEgg> evaluated = EvaluateEggs(eggs, GradeLimits{});
     QCOMPARE(evaluated[2].hu, QStringLiteral("ungültig"));
@@ -333,7 +333,7 @@ void TestSeries::reportPagesAndText()
 {
     QList<EggRecord> eggs;
     for (int i = 1; i <= 200; ++i)
-        eggs.append(EggRecord{0, i, QStringLiteral("E%1").arg(i), QString::number(55 + i % 15), QStringLiteral("7,%1").arg(i % 10), {}});
+        eggs.append(EggRecord{0, i, QStringLiteral("E%1").arg(i), QString::number(55 + i % 15), QStringLiteral("7,%1").arg(i % 10), {}, {}});
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("bericht.pdf"));
     QFile file(pdf);

@@ -2,6 +2,7 @@
 
 #include "CalculatorRules.h"
 #include "HaughError.h"
+#include "eggs/Measurement.h"
 #include "numbers/DecimalText.h"
 #include "numbers/HuText.h"
 
@@ -98,39 +99,10 @@ QByteArrayView unquoted(QByteArrayView field, QByteArray &storage)
     return trimmed(storage);
 }
 
-// A strict number: digits with at most one "," or ".", and a unit after
-// it allowed. Sets `digits` to the number's own characters and `decimal`
-// to its separator, if it has one.
+// A strict number, by the one rule for measurements.
 bool readNumber(QByteArrayView text, QByteArrayView &digits, char &decimal)
 {
-    const auto endsWithUnit = [&text](QByteArrayView unit) {
-        if (text.size() < unit.size())
-            return false;
-        const QByteArrayView tail = text.last(unit.size());
-        for (qsizetype i = 0; i < unit.size(); ++i) {
-            if ((tail[i] | 0x20) != unit[i])
-                return false;
-        }
-        return true;
-    };
-    if (endsWithUnit("mm"))
-        text.chop(2);
-    else if (endsWithUnit("g"))
-        text.chop(1);
-    text = trimmed(text);
-    bool anyDigit = false;
-    decimal = 0;
-    for (const char c : text) {
-        if (c >= '0' && c <= '9') {
-            anyDigit = true;
-        } else if ((c == ',' || c == '.') && decimal == 0) {
-            decimal = c;
-        } else {
-            return false;
-        }
-    }
-    digits = text;
-    return anyDigit;
+    return ReadMeasurementText(text, digits, decimal);
 }
 
 bool isNumber(QByteArrayView field)

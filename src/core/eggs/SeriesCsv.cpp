@@ -1,4 +1,4 @@
-#include "SeriesFiles.h"
+#include "eggs/SeriesCsv.h"
 
 #include "CalculatorRules.h"
 #include "HaughError.h"
@@ -28,41 +28,6 @@ int columnOf(const QStringList &header, const QStringList &names)
 }
 
 } // namespace
-
-QList<EvaluatedEgg> EvaluateEggs(const QList<EggRecord> &eggs, const GradeLimits &limits)
-{
-    QList<EvaluatedEgg> evaluated;
-    evaluated.reserve(eggs.size());
-    for (const EggRecord &egg : eggs) {
-        EvaluatedEgg row{egg, QStringLiteral("ungültig"), {}, false, 0, 0};
-        try {
-            row.weight = ReadField(egg.weight);
-            const Extended hu = ResultHaughUnit(row.weight, ReadField(egg.height));
-            if (IsShownHaughUnit(hu)) {
-                row.valid = true;
-                row.value = hu;
-                row.hu = FormatFixed(hu, 2);
-                row.grade = GradeText(GradeOf(hu, limits));
-            }
-        } catch (const EHaughError &failure) {
-            row.hu = ErrorBoxText(failure.message());
-        }
-        evaluated.append(row);
-    }
-    return evaluated;
-}
-
-SampleStatistics StatisticsOf(const QList<EvaluatedEgg> &eggs, const GradeLimits &limits)
-{
-    SampleStatistics statistics(limits);
-    for (const EvaluatedEgg &egg : eggs) {
-        if (egg.valid)
-            statistics.addValid(egg.value);
-        else
-            statistics.addInvalid();
-    }
-    return statistics;
-}
 
 QByteArray ExportCsv(const QList<EvaluatedEgg> &eggs)
 {
@@ -95,7 +60,7 @@ QList<EggRecord> ImportCsv(const QByteArray &file)
         const int ident = columnOf(header, identNames);
         const int remark = columnOf(header, remarkNames);
         const auto at = [&fields](int column) { return column >= 0 && column < fields.size() ? fields[column] : QString(); };
-        eggs.append(EggRecord{0, int(eggs.size()) + 1, at(ident), at(weight).trimmed(), at(height).trimmed(), at(remark)});
+        eggs.append(EggRecord{0, int(eggs.size()) + 1, at(ident), at(weight).trimmed(), at(height).trimmed(), at(remark), {}});
     };
     EggLines lines(options);
     QByteArray ignored;

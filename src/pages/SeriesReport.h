@@ -4,7 +4,7 @@
 // as many pages as it needs with a page number on each, the statistics and
 // the histogram, and the formula with its constant 7.6.
 
-#include "SeriesFiles.h"
+#include "eggs/Evaluation.h"
 
 #include <QByteArray>
 

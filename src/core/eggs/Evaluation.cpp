@@ -1,0 +1,70 @@
+#include "eggs/Evaluation.h"
+
+#include "CalculatorRules.h"
+#include "HaughError.h"
+#include "eggs/Measurement.h"
+#include "numbers/DecimalText.h"
+
+bool SeriesHead::limitsValid() const
+{
+    try {
+        const GradeLimits read{ReadField(limitAA), ReadField(limitA)};
+        return read.A > 0 && read.AA > read.A && read.AA <= 200;
+    } catch (const EHaughError &) {
+        return false;
+    }
+}
+
+GradeLimits SeriesHead::limits() const
+{
+    return limitsValid() ? GradeLimits{ReadField(limitAA), ReadField(limitA)} : GradeLimits{};
+}
+
+EvaluatedEgg EvaluateEgg(const EggRecord &egg, const GradeLimits &limits)
+{
+    EvaluatedEgg row{egg, QStringLiteral("ungültig"), {}, false, 0, 0};
+    try {
+        const std::optional<Extended> weight = ReadMeasurement(egg.weight);
+        const std::optional<Extended> height = ReadMeasurement(egg.height);
+        if (!weight || !height)
+            return row;
+        row.weight = *weight;
+        const Extended hu = ResultHaughUnit(*weight, *height);
+        if (IsShownHaughUnit(hu)) {
+            row.valid = true;
+            row.value = hu;
+            row.hu = FormatFixed(hu, 2);
+            row.grade = GradeText(GradeOf(hu, limits));
+        }
+    } catch (const EHaughError &failure) {
+        row.hu = ErrorBoxText(failure.message());
+    }
+    return row;
+}
+
+QList<EvaluatedEgg> EvaluateEggs(const QList<EggRecord> &eggs, const GradeLimits &limits)
+{
+    QList<EvaluatedEgg> evaluated;
+    evaluated.reserve(eggs.size());
+    for (const EggRecord &egg : eggs)
+        evaluated.append(EvaluateEgg(egg, limits));
+    return evaluated;
+}
+
+SampleStatistics StatisticsOf(const QList<EvaluatedEgg> &eggs, const GradeLimits &limits)
+{
+    SampleStatistics statistics(limits);
+    for (const EvaluatedEgg &egg : eggs) {
+        if (egg.valid)
+            statistics.addValid(egg.value);
+        else
+            statistics.addInvalid();
+    }
+    return statistics;
+}
+
+std::optional<Extended> ValidHaughUnit(const QString &weight, const QString &height)
+{
+    const EvaluatedEgg row = EvaluateEgg(EggRecord{0, 0, {}, weight, height, {}, {}}, {});
+    return row.valid ? std::optional<Extended>(row.value) : std::nullopt;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+// Stored eggs evaluated: the one place where the texts typed become an HU
+// and a grade. The series window, the export, the report, the store's list
+// and the command line all show what this gives.
+//
+// A measurement is read by the strict rule (Measurement.h); an egg whose
+// text breaks it is "ungültig", has no grade and counts among the invalid
+// eggs, as does one outside the calculator's ranges.
+
+#include "eggs/Eggs.h"
+#include "stats/SampleStatistics.h"
+
+#include <QList>
+
+// One egg as shown: its texts, the HU as the calculator shows it ("86,00"
+// or "ungültig"), the grade, and the unrounded HU when it has one.
+struct EvaluatedEgg {
+    EggRecord egg;
+    QString hu;
+    QString grade;
+    bool valid = false;
+    Extended value = 0;  // the unrounded HU
+    Extended weight = 0; // the weight read
+};
+
+EvaluatedEgg EvaluateEgg(const EggRecord &egg, const GradeLimits &limits);
+QList<EvaluatedEgg> EvaluateEggs(const QList<EggRecord> &eggs, const GradeLimits &limits);
+SampleStatistics StatisticsOf(const QList<EvaluatedEgg> &eggs, const GradeLimits &limits);
+
+// The HU of two stored texts when it is valid, else nothing.
+std::optional<Extended> ValidHaughUnit(const QString &weight, const QString &height);

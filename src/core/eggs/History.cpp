@@ -1,0 +1,87 @@
+#include "eggs/History.h"
+
+namespace {
+
+const QStringList kEggFields{"Nr", "Kennung", "Gewicht", "Eiklarhöhe", "Bemerkung", "Erfasst"};
+const QStringList kHeadFields{"Bezeichnung", "Datum", "Herde/Stall", "Alter (Wochen)", "Prüfer",
+                              "Bemerkung",   "Grenze AA", "Grenze A"};
+
+} // namespace
+
+QString HistoryActionText(HistoryEntry::Action action)
+{
+    switch (action) {
+    case HistoryEntry::Action::EggRecorded:
+        return QStringLiteral("Ei erfasst");
+    case HistoryEntry::Action::EggChanged:
+        return QStringLiteral("Ei geändert");
+    case HistoryEntry::Action::EggDeleted:
+        return QStringLiteral("Ei gelöscht");
+    case HistoryEntry::Action::HeadChanged:
+        return QStringLiteral("Kopf geändert");
+    case HistoryEntry::Action::SeriesCreated:
+        return QStringLiteral("Messreihe angelegt");
+    case HistoryEntry::Action::SeriesImported:
+        return QStringLiteral("Messreihe eingelesen");
+    case HistoryEntry::Action::SeriesDeleted:
+        return QStringLiteral("Messreihe gelöscht");
+    }
+    return {};
+}
+
+QVariantMap HistoryFields(const EggRecord &egg)
+{
+    return {{kEggFields[0], QString::number(egg.position)},
+            {kEggFields[1], egg.ident},
+            {kEggFields[2], egg.weight},
+            {kEggFields[3], egg.height},
+            {kEggFields[4], egg.remark},
+            {kEggFields[5], egg.recorded.toUTC().toString(Qt::ISODateWithMs)}};
+}
+
+QVariantMap HistoryFields(const SeriesHead &head)
+{
+    return {{kHeadFields[0], head.name},     {kHeadFields[1], head.date.toString(Qt::ISODate)},
+            {kHeadFields[2], head.flock},    {kHeadFields[3], head.ageWeeks},
+            {kHeadFields[4], head.examiner}, {kHeadFields[5], head.remark},
+            {kHeadFields[6], head.limitAA},  {kHeadFields[7], head.limitA}};
+}
+
+EggRecord EggFromHistory(const QVariantMap &fields)
+{
+    EggRecord egg;
+    egg.position = fields.value(kEggFields[0]).toString().toInt();
+    egg.ident = fields.value(kEggFields[1]).toString();
+    egg.weight = fields.value(kEggFields[2]).toString();
+    egg.height = fields.value(kEggFields[3]).toString();
+    egg.remark = fields.value(kEggFields[4]).toString();
+    egg.recorded = QDateTime::fromString(fields.value(kEggFields[5]).toString(), Qt::ISODateWithMs);
+    return egg;
+}
+
+SeriesHead HeadFromHistory(const QVariantMap &fields)
+{
+    SeriesHead head;
+    head.name = fields.value(kHeadFields[0]).toString();
+    head.date = QDate::fromString(fields.value(kHeadFields[1]).toString(), Qt::ISODate);
+    head.flock = fields.value(kHeadFields[2]).toString();
+    head.ageWeeks = fields.value(kHeadFields[3]).toString();
+    head.examiner = fields.value(kHeadFields[4]).toString();
+    head.remark = fields.value(kHeadFields[5]).toString();
+    head.limitAA = fields.value(kHeadFields[6], head.limitAA).toString();
+    head.limitA = fields.value(kHeadFields[7], head.limitA).toString();
+    return head;
+}
+
+QList<FieldChange> ChangedFields(const HistoryEntry &entry)
+{
+    const bool aboutEgg = entry.egg != 0;
+    QList<FieldChange> changes;
+    for (const QString &field : aboutEgg ? kEggFields : kHeadFields) {
+        const QString before = entry.before.value(field).toString();
+        const QString after = entry.after.value(field).toString();
+        if (before != after)
+            changes.append(FieldChange{field, before, after});
+    }
+    return changes;
+}

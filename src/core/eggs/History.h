@@ -1,0 +1,57 @@
+#pragma once
+
+// The history of a database: every egg recorded, changed, deleted or put
+// back, every head changed, every series made, imported or deleted, with
+// what it was, what it became, when and by whom. Rows are only ever added;
+// an undo is one more row like any other.
+
+#include "eggs/Eggs.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+struct HistoryEntry {
+    enum class Action {
+        EggRecorded,    // Ei erfasst (also an egg put back by redo or undo)
+        EggChanged,     // Ei geändert
+        EggDeleted,     // Ei gelöscht
+        HeadChanged,    // Kopf geändert
+        SeriesCreated,  // Messreihe angelegt
+        SeriesImported, // Messreihe eingelesen
+        SeriesDeleted,  // Messreihe gelöscht
+    };
+
+    qint64 id = 0;    // the history row, rising
+    QDateTime time;   // UTC
+    QString user;     // the login name
+    qint64 series = 0;
+    qint64 egg = 0;   // 0: about the series itself
+    Action action = Action::EggChanged;
+    bool undo = false; // done by Rückgängig or Wiederholen
+    // The fields as they were and as they became, by their German names;
+    // empty where there was or is nothing (recorded, deleted).
+    QVariantMap before;
+    QVariantMap after;
+};
+
+// "Ei erfasst", "Kopf geändert", …
+QString HistoryActionText(HistoryEntry::Action action);
+
+// The fields of an egg or a head, by the names the history shows.
+QVariantMap HistoryFields(const EggRecord &egg);
+QVariantMap HistoryFields(const SeriesHead &head);
+// The egg or head the fields describe (for putting back a deleted one).
+EggRecord EggFromHistory(const QVariantMap &fields);
+SeriesHead HeadFromHistory(const QVariantMap &fields);
+
+// One field that an entry changed, or set (recorded) or cleared (deleted).
+struct FieldChange {
+    QString field;
+    QString before;
+    QString after;
+};
+// The fields that differ between before and after, in the order the
+// window shows them.
+QList<FieldChange> ChangedFields(const HistoryEntry &entry);
