@@ -425,7 +425,10 @@ SeriesStore openStore()
 
 qint64 seriesNamed(const SeriesStore &store, const QString &nameOrId)
 {
-    const std::optional<qint64> series = store.findSeries(nameOrId);
+    bool isId = false;
+    const qint64 id = nameOrId.toLongLong(&isId);
+    const std::optional<qint64> series = isId && store.hasSeries(id) ? std::optional<qint64>(id)
+                                                                     : store.findSeriesNamed(nameOrId);
     if (!series)
         throw EHaughError(QStringLiteral("Keine Messreihe „%1“ in %2").arg(nameOrId, store.path()));
     return *series;

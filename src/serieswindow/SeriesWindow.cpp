@@ -111,7 +111,7 @@ SeriesWindow::SeriesWindow(std::unique_ptr<SeriesStore> store, QWidget *parent)
         const int row = m_listModel->rowOf(shown);
         if (row >= 0) {
             m_list->selectRow(row);
-        } else if (shown && !m_document->store().findSeries(QString::number(shown))) {
+        } else if (shown && !m_document->store().hasSeries(shown)) {
             // The shown series is gone (an import undone): show another.
             showSeries(m_listModel->seriesAt(0));
         }

@@ -270,16 +270,26 @@ SeriesSummary SeriesStore::summaryOf(qint64 series) const
     return summary;
 }
 
-std::optional<qint64> SeriesStore::findSeries(const QString &nameOrId) const
+std::optional<qint64> SeriesStore::findSeriesNamed(const QString &name) const
 {
     QSqlQuery query(QSqlDatabase::database(m_connection));
-    bool isId = false;
-    const qint64 id = nameOrId.toLongLong(&isId);
-    exec(query, QStringLiteral("SELECT id FROM series WHERE id = ? OR name = ? ORDER BY id = ? DESC, date DESC, id DESC"),
-         {isId ? id : -1, nameOrId, isId ? id : -1}, kCannotRead, m_path);
+    exec(query, QStringLiteral("SELECT id FROM series WHERE name = ? ORDER BY date DESC, id DESC"), {name}, kCannotRead,
+         m_path);
     if (query.next())
         return query.value(0).toLongLong();
     return std::nullopt;
+}
+
+bool SeriesStore::hasSeries(qint64 series) const
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection));
+    exec(query, QStringLiteral("SELECT 1 FROM series WHERE id = ?"), {series}, kCannotRead, m_path);
+    return query.next();
+}
+
+QList<HistoryEntry> SeriesStore::history(qint64) const
+{
+    return {};
 }
 
 qint64 SeriesStore::createSeries(const SeriesHead &head)

@@ -15,6 +15,7 @@
 // written is opened read-only where it can be read.
 
 #include "eggs/Eggs.h"
+#include "eggs/History.h"
 
 #include <QList>
 #include <QString>
@@ -44,7 +45,11 @@ public:
     QList<SeriesSummary> listSeries(const QString &filter = {}) const;
     // The count and mean of one series, after its eggs changed.
     SeriesSummary summaryOf(qint64 series) const;
-    std::optional<qint64> findSeries(const QString &nameOrId) const;
+    // The newest series of that exact name.
+    std::optional<qint64> findSeriesNamed(const QString &name) const;
+    bool hasSeries(qint64 series) const;
+    // What happened to a series and its eggs, oldest first.
+    QList<HistoryEntry> history(qint64 series) const;
 
     qint64 createSeries(const SeriesHead &head);
     SeriesHead head(qint64 series) const;
