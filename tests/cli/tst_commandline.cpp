@@ -11,7 +11,9 @@
 #include <QPrinter>
 #include <QProcessEnvironment>
 #include <QPushButton>
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -93,6 +95,9 @@ private slots:
     void failedWritesFailWithTheReason_data();
     void failedWritesFailWithTheReason();
     void deviceTargetStaysDevice();
+    void linksAreWrittenThrough_data();
+    void linksAreWrittenThrough();
+    void savedFileAndItsFolderAreSynced();
     void largestSizeIsDrawn();
     void batchAnswersLineByLine_data();
     void batchAnswersLineByLine();
@@ -292,6 +297,95 @@ void TestCommandLine::deviceTargetStaysDevice()
     QCOMPARE(received, page);
     QCOMPARE(::stat(fifo.constData(), &status), 0);
     QVERIFY(S_ISFIFO(status.st_mode));
+}
+
+void TestCommandLine::linksAreWrittenThrough_data()
+{
+    QTest::addColumn<QStringList>("links"); // "link>where it points", made in this order; {dir} the folder
+    QTest::addColumn<QString>("target");    // the name written to
+    QTest::addColumn<QString>("saved");     // where the page must land
+    QTest::addColumn<bool>("existing");     // whether that file was there before
+
+    QTest::newRow("link to a file") << QStringList{"l>f"} << "l" << "f" << true;
+    QTest::newRow("dangling link creates its target") << QStringList{"l>sub/neu.csv"} << "l" << "sub/neu.csv" << false;
+    QTest::newRow("dangling absolute link") << QStringList{"l>{dir}/neu.csv"} << "l" << "neu.csv" << false;
+    QTest::newRow("chain of relative links") << QStringList{"a>sub/b", "sub/b>../f"} << "a" << "f" << true;
+    QTest::newRow("link in a folder reached through a link")
+        << QStringList{"s>sub", "sub/l>f"} << "s/l" << "sub/f" << true;
+}
+
+void TestCommandLine::linksAreWrittenThrough()
+{
+    QFETCH(QStringList, links);
+    QFETCH(QString, target);
+    QFETCH(QString, saved);
+    QFETCH(bool, existing);
+
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    for (const QString &link : links) {
+        const QStringList parts = QString(link).replace(QStringLiteral("{dir}"), dir.path()).split(u'>');
+        QCOMPARE(::symlink(QFile::encodeName(parts[1]).constData(), QFile::encodeName(dir.filePath(parts[0])).constData()), 0);
+    }
+    if (existing) {
+        QFile old(dir.filePath(saved));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("alt\n");
+        old.close();
+        QCOMPARE(::chmod(QFile::encodeName(old.fileName()).constData(), 0640), 0);
+    }
+    const QStringList range{"--table", "45", "75", "2,5", "7,5", "--csv"};
+    const Run answer = run(range + QStringList{dir.filePath(target)});
+    QCOMPARE(answer.exitCode, 0);
+
+    QFile page(dir.filePath(saved));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    QCOMPARE(page.readAll(), run(range + QStringList{"-"}).out);
+    struct stat status {};
+    QCOMPARE(::lstat(QFile::encodeName(page.fileName()).constData(), &status), 0);
+    QVERIFY(S_ISREG(status.st_mode));
+    if (existing)
+        QCOMPARE(status.st_mode & 0777, 0640u);
+    // Every link is still the link it was, and nothing else was left.
+    for (const QString &link : links) {
+        const QStringList parts = QString(link).replace(QStringLiteral("{dir}"), dir.path()).split(u'>');
+        QByteArray pointsTo(4096, Qt::Uninitialized);
+        const ssize_t size = ::readlink(QFile::encodeName(dir.filePath(parts[0])).constData(), pointsTo.data(), 4096);
+        QCOMPARE(QFile::decodeName(pointsTo.left(size)), parts[1]);
+    }
+    QDirIterator all(dir.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System,
+                     QDirIterator::Subdirectories);
+    while (all.hasNext())
+        QVERIFY2(!all.next().contains(QStringLiteral("/.")), qPrintable(all.filePath()));
+}
+
+void TestCommandLine::savedFileAndItsFolderAreSynced()
+{
+    // The rename is followed by a sync of the folder it happened in.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("seite.csv"));
+    QProcess trace;
+    // LeakSanitizer cannot run under a tracer.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    trace.setProcessEnvironment(environment);
+    trace.start(QStringLiteral("strace"), {"-f", "-e", "trace=openat,rename,fsync", "-o", dir.filePath("trace"),
+                                           HAUGH_PROGRAM, "--table", "45", "75", "2,5", "7,5", "--csv", file});
+    QVERIFY(trace.waitForFinished(120000));
+    if (trace.exitCode() != 0)
+        QSKIP("strace cannot follow the program here");
+    QFile log(dir.filePath(QStringLiteral("trace")));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString calls = QString::fromLocal8Bit(log.readAll());
+    const QRegularExpression folderOpened(
+        QStringLiteral("openat\\(AT_FDCWD, \"%1\", O_RDONLY\\|O_CLOEXEC\\|O_DIRECTORY\\) = (\\d+)")
+            .arg(QRegularExpression::escape(dir.path())));
+    const QRegularExpressionMatch opened = folderOpened.match(calls);
+    QVERIFY2(opened.hasMatch(), qPrintable(calls.right(2000)));
+    const qsizetype renamed = calls.indexOf(QStringLiteral("rename("));
+    QVERIFY(renamed > opened.capturedEnd());
+    const QRegularExpression folderSynced(QStringLiteral("fsync\\(%1\\) += 0").arg(opened.captured(1)));
+    QVERIFY(calls.indexOf(folderSynced, renamed) > renamed);
 }
 
 void TestCommandLine::largestSizeIsDrawn()

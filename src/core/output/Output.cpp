@@ -4,12 +4,12 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 
 #include <cerrno>
 #include <cstring>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,19 +40,24 @@ void writeInPlace(QByteArrayView bytes, const QString &target, const QByteArray 
     closeChecked(descriptor, target);
 }
 
-// Saves a regular file whole or not at all.
+// Saves a regular file whole or not at all, beside `path`, which is no
+// symbolic link. The folder is synced after the rename, so that the new
+// name survives a power cut as well as the new bytes.
 void saveWhole(QByteArrayView bytes, const QString &target, const QByteArray &path, const struct stat *existing)
 {
-    // Beside the file the link points to, so that a link stays a link.
-    const QByteArray finalPath =
-        existing ? QFile::encodeName(QFileInfo(QFile::decodeName(path)).canonicalFilePath()) : path;
-    const qsizetype slash = finalPath.lastIndexOf('/');
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.first(slash);
+    // Opened first: a folder that cannot be synced leaves the old file as it was.
+    const int folderDescriptor = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderDescriptor < 0)
+        failWriting(target, errno);
+    auto closeFolder = qScopeGuard([folderDescriptor] { ::close(folderDescriptor); });
     // A new file gets the permissions the user's umask gives any new file:
     // the kernel applies it to the mode of an exclusive create.
     QByteArray temporary;
     int descriptor = -1;
     for (int attempt = 0; descriptor < 0; ++attempt) {
-        temporary = finalPath.first(slash + 1) + '.' + finalPath.sliced(slash + 1) + '.' +
+        temporary = path.first(slash + 1) + '.' + path.sliced(slash + 1) + '.' +
                     QByteArray::number(QRandomGenerator::system()->generate64(), 36);
         descriptor = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor < 0 && (errno != EEXIST || attempt > 100))
@@ -74,9 +79,38 @@ void saveWhole(QByteArrayView bytes, const QString &target, const QByteArray &pa
         closer.dismiss();
     }
     closeChecked(descriptor, target);
-    if (::rename(temporary.constData(), finalPath.constData()) != 0)
+    if (::rename(temporary.constData(), path.constData()) != 0)
         failWriting(target, errno);
     done = true;
+    if (::fsync(folderDescriptor) != 0)
+        failWriting(target, errno);
+    closeFolder.dismiss();
+    closeChecked(folderDescriptor, target);
+}
+
+// The path a chain of symbolic links ends in, which need not exist: a link
+// is written through, never replaced.
+QByteArray linkedPath(QByteArray path, const QString &target)
+{
+    for (int links = 0;; ++links) {
+        struct stat status {};
+        if (::lstat(path.constData(), &status) != 0) {
+            if (errno == ENOENT)
+                return path;
+            failWriting(target, errno);
+        }
+        if (!S_ISLNK(status.st_mode))
+            return path;
+        if (links == 40) // as the kernel counts
+            failWriting(target, ELOOP);
+        QByteArray linked(PATH_MAX, Qt::Uninitialized);
+        const ssize_t size = ::readlink(path.constData(), linked.data(), size_t(linked.size()));
+        if (size < 0)
+            failWriting(target, errno);
+        linked.truncate(size);
+        const qsizetype slash = path.lastIndexOf('/');
+        path = linked.startsWith('/') || slash < 0 ? linked : path.first(slash + 1) + linked;
+    }
 }
 
 } // namespace
@@ -115,7 +149,7 @@ void SaveOutput(QByteArrayView bytes, const QString &target)
         WriteAll(STDOUT_FILENO, bytes, StandardOutputName());
         return;
     }
-    const QByteArray path = QFile::encodeName(target);
+    const QByteArray path = linkedPath(QFile::encodeName(target), target);
     struct stat status {};
     if (::stat(path.constData(), &status) == 0) {
         if (S_ISREG(status.st_mode))

@@ -8,9 +8,12 @@
 // reason in the system's own words and the user's language.
 //
 // A regular file (or a new one) is saved whole or not at all: the bytes go
-// to a temporary file beside it, which replaces it only once complete. Any
-// other target (a device, a FIFO, a socket, symbolic links followed) is
-// written directly and never replaced: `--csv /dev/null` stays a device.
+// to a temporary file beside it, which replaces it only once complete and
+// synced, and the folder is synced after the rename, so that the saved file
+// survives a power cut. Any other target (a device, a FIFO, a socket) is
+// written directly and never replaced: `--csv /dev/null` stays a device. A
+// symbolic link, dangling or not, is written where its chain of links ends
+// and stays a link.
 
 #include <QByteArrayView>
 #include <QString>
