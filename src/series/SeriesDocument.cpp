@@ -10,9 +10,10 @@
 // document's call, which has done it already.
 class SeriesCommand : public QUndoCommand {
 public:
-    SeriesCommand(SeriesDocument &document, const QString &text, std::function<void()> forward,
-                  std::function<void()> backward)
-        : QUndoCommand(text), m_document(document), m_forward(std::move(forward)), m_backward(std::move(backward))
+    SeriesCommand(SeriesDocument &document, const QString &text, qint64 series, qint64 egg,
+                  std::function<void()> forward, std::function<void()> backward)
+        : QUndoCommand(text), m_document(document), m_series(series), m_egg(egg), m_forward(std::move(forward)),
+          m_backward(std::move(backward))
     {
     }
 
@@ -20,47 +21,167 @@ public:
     {
         if (std::exchange(m_done, false))
             return;
-        run(m_forward);
+        run(m_forward, QStringLiteral("Wiederholen"));
     }
-    void undo() override { run(m_backward); }
+    void undo() override { run(m_backward, QStringLiteral("Rückgängig")); }
 
-private:
-    void run(const std::function<void()> &step)
+protected:
+    // Nothing was changed; the steps around this one no longer fit what is
+    // stored, so the document clears them all.
+    void refuse(const QString &direction, const EHaughError &failure)
     {
-        try {
-            step();
-        } catch (const EHaughError &failure) {
-            // The store did not follow: the stack drops the step rather
-            // than disagree with what is stored.
-            setObsolete(true);
-            emit m_document.failed(failure.message());
-        }
+        m_document.stepRefused(
+            QStringLiteral("%1 nicht möglich: %2 – der Verlauf wurde geleert").arg(direction, failure.message()));
     }
 
     SeriesDocument &m_document;
+    qint64 m_series;
+
+private:
+    void run(const std::function<void()> &step, const QString &direction)
+    {
+        try {
+            step();
+            emit m_document.stepShown(m_series, m_egg, direction + QStringLiteral(": ") + text());
+        } catch (const EHaughError &failure) {
+            refuse(direction, failure);
+        }
+    }
+
+    qint64 m_egg;
     std::function<void()> m_forward;
     std::function<void()> m_backward;
     bool m_done = true;
 };
 
+namespace {
+
+// The head fields that differ, by name.
+QStringList differingFields(const SeriesHead &before, const SeriesHead &after)
+{
+    QStringList fields;
+    for (const FieldChange &change : ChangedFields(HistoryEntry{0, {}, {}, 1, 0, HistoryEntry::Action::HeadChanged,
+                                                                false, HistoryFields(before), HistoryFields(after)}))
+        fields << change.field;
+    return fields;
+}
+
+// A change of a head: typing on in the same field is the same step.
+class HeadCommand : public SeriesCommand {
+public:
+    HeadCommand(SeriesDocument &document, qint64 series, const SeriesHead &before, const SeriesHead &after)
+        : SeriesCommand(document, textOf(before, after), series, 0, {}, {}), m_before(before), m_after(after)
+    {
+    }
+
+    int id() const override { return 1; }
+    bool mergeWith(const QUndoCommand *other) override
+    {
+        const auto *next = static_cast<const HeadCommand *>(other);
+        if (next->m_series != m_series || next->m_before != m_after ||
+            differingFields(next->m_before, next->m_after) != differingFields(m_before, m_after))
+            return false;
+        m_after = next->m_after;
+        setObsolete(m_after == m_before);
+        return true;
+    }
+
+    void redo() override
+    {
+        if (!std::exchange(m_first, false))
+            apply(m_before, m_after, QStringLiteral("Wiederholen"));
+    }
+    void undo() override { apply(m_after, m_before, QStringLiteral("Rückgängig")); }
+
+private:
+    static QString textOf(const SeriesHead &before, const SeriesHead &after)
+    {
+        const QStringList fields = differingFields(before, after);
+        return fields.size() == 1 ? fields.first() + QStringLiteral(" ändern") : QStringLiteral("Kopf ändern");
+    }
+
+    void apply(const SeriesHead &from, const SeriesHead &to, const QString &direction)
+    {
+        try {
+            m_document.store().updateHead(m_series, from, to, true);
+            emit m_document.seriesChanged(m_series);
+            emit m_document.stepShown(m_series, 0, direction + QStringLiteral(": ") + text());
+        } catch (const EHaughError &failure) {
+            refuse(direction, failure);
+        }
+    }
+
+    SeriesHead m_before;
+    SeriesHead m_after;
+    bool m_first = true;
+};
+
+} // namespace
+
 SeriesDocument::SeriesDocument(std::unique_ptr<SeriesStore> store, QObject *parent)
     : QObject(parent), m_store(std::move(store))
 {
+    m_seenHistory = m_store->lastHistoryId();
+    m_store->changedElsewhere(); // notes the file's state as it is now
+    m_watch.setInterval(1000);
+    connect(&m_watch, &QTimer::timeout, this, &SeriesDocument::checkForChanges);
+    m_watch.start();
 }
 
 SeriesDocument::~SeriesDocument() = default;
+
+void SeriesDocument::checkForChanges()
+{
+    try {
+        if (!m_store->changedElsewhere())
+            return;
+        const QSet<qint64> series = m_store->seriesChangedSince(m_seenHistory);
+        m_seenHistory = m_store->lastHistoryId();
+        if (!series.isEmpty())
+            emit changedElsewhere(series);
+    } catch (const EHaughError &) {
+        // Looked for again in a second; the next change says what fails.
+    }
+}
+
+void SeriesDocument::stepRefused(const QString &message)
+{
+    m_refusal = message;
+    // The stack is in the middle of the step: cleared once it returns.
+    QTimer::singleShot(0, this, &SeriesDocument::clearAfterRefusal);
+}
+
+void SeriesDocument::clearAfterRefusal()
+{
+    if (m_refusal.isEmpty())
+        return;
+    m_undo.clear();
+    emit refused(std::exchange(m_refusal, {}));
+}
+
+void SeriesDocument::undo()
+{
+    m_undo.undo();
+    clearAfterRefusal();
+}
+
+void SeriesDocument::redo()
+{
+    m_undo.redo();
+    clearAfterRefusal();
+}
 
 EggRecord SeriesDocument::recordEgg(qint64 series, const EggRecord &egg)
 {
     const EggRecord stored = m_store->addEgg(series, egg);
     m_undo.push(new SeriesCommand(
-        *this, tr("Ei %1 erfassen").arg(stored.position),
+        *this, tr("Ei %1 erfassen").arg(stored.position), series, stored.id,
         [this, series, stored] {
-            m_store->addEgg(series, stored);
+            m_store->addEgg(series, stored, true);
             emit eggsChanged(series);
         },
         [this, series, stored] {
-            m_store->deleteEgg(stored.id);
+            m_store->deleteEgg(series, stored, true);
             emit eggsChanged(series);
         }));
     emit eggsChanged(series);
@@ -69,61 +190,102 @@ EggRecord SeriesDocument::recordEgg(qint64 series, const EggRecord &egg)
 
 void SeriesDocument::editEgg(qint64 series, const EggRecord &before, const EggRecord &after)
 {
-    m_store->updateEgg(after);
-    const auto apply = [this, series](const EggRecord &egg) {
-        return [this, series, egg] {
-            m_store->updateEgg(egg);
+    m_store->updateEgg(series, before, after);
+    const auto apply = [this, series](const EggRecord &from, const EggRecord &to) {
+        return [this, series, from, to] {
+            m_store->updateEgg(series, from, to, true);
             emit eggsChanged(series);
         };
     };
-    m_undo.push(new SeriesCommand(*this, tr("Ei %1 ändern").arg(after.position), apply(after), apply(before)));
+    m_undo.push(new SeriesCommand(*this, tr("Ei %1 ändern").arg(after.position), series, after.id,
+                                  apply(before, after), apply(after, before)));
     emit eggsChanged(series);
 }
 
 void SeriesDocument::deleteEgg(qint64 series, const EggRecord &egg)
 {
-    m_store->deleteEgg(egg.id);
+    m_store->deleteEgg(series, egg);
     m_undo.push(new SeriesCommand(
-        *this, tr("Ei %1 löschen").arg(egg.position),
+        *this, tr("Ei %1 löschen").arg(egg.position), series, egg.id,
         [this, series, egg] {
-            m_store->deleteEgg(egg.id);
+            m_store->deleteEgg(series, egg, true);
             emit eggsChanged(series);
         },
         [this, series, egg] {
-            m_store->addEgg(series, egg);
+            m_store->addEgg(series, egg, true);
             emit eggsChanged(series);
         }));
     emit eggsChanged(series);
 }
 
+void SeriesDocument::restoreEgg(qint64 series, qint64 egg)
+{
+    const EggRecord stored = m_store->addEgg(series, m_store->deletedEgg(egg));
+    m_undo.push(new SeriesCommand(
+        *this, tr("Ei %1 wiederherstellen").arg(stored.position), series, stored.id,
+        [this, series, stored] {
+            m_store->addEgg(series, stored, true);
+            emit eggsChanged(series);
+        },
+        [this, series, stored] {
+            m_store->deleteEgg(series, stored, true);
+            emit eggsChanged(series);
+        }));
+    emit eggsChanged(series);
+}
+
+namespace {
+
+// A whole series put in (an import, or a deleted one put back) and taken out
+// again. Undo takes the head as it is then, so that a redo puts back the
+// head the user last saw, not the one of the import.
+std::unique_ptr<SeriesCommand> wholeSeriesCommand(SeriesDocument &document, const QString &text, qint64 series,
+                                                  const SeriesHead &head)
+{
+    auto state = std::make_shared<std::pair<SeriesHead, QList<EggRecord>>>(head, document.store().eggs(series));
+    return std::make_unique<SeriesCommand>(
+        document, text, series, 0,
+        [&document, series, state] {
+            document.store().importSeries(state->first, state->second, series, true);
+            emit document.seriesChanged(series);
+        },
+        [&document, series, state] {
+            state->first = document.store().head(series);
+            document.store().deleteSeries(series, state->second, true);
+            emit document.seriesChanged(series);
+        });
+}
+
+} // namespace
+
 qint64 SeriesDocument::importEggs(const SeriesHead &head, const QList<EggRecord> &eggs)
 {
     const qint64 series = m_store->importSeries(head, eggs);
-    // Put back with the same ids on redo, so that later steps still find them.
-    const QList<EggRecord> stored = m_store->eggs(series);
-    m_undo.push(new SeriesCommand(
-        *this, tr("Messreihe %1 einlesen").arg(head.name),
-        [this, head, stored, series] {
-            m_store->importSeries(head, stored, series);
-            emit seriesListChanged();
-        },
-        [this, series] {
-            m_store->deleteSeries(series);
-            emit seriesListChanged();
-        }));
-    emit seriesListChanged();
+    m_undo.push(wholeSeriesCommand(*this, tr("Messreihe %1 einlesen").arg(head.name), series, head).release());
+    emit seriesChanged(series);
     return series;
+}
+
+void SeriesDocument::restoreSeries(qint64 series)
+{
+    const SeriesStore::DeletedSeries deleted = m_store->deletedSeries(series);
+    m_store->importSeries(deleted.head, deleted.eggs, series);
+    m_undo.push(
+        wholeSeriesCommand(*this, tr("Messreihe %1 wiederherstellen").arg(deleted.head.name), series, deleted.head)
+            .release());
+    emit seriesChanged(series);
+}
+
+void SeriesDocument::updateHead(qint64 series, const SeriesHead &before, const SeriesHead &after)
+{
+    m_store->updateHead(series, before, after);
+    m_undo.push(new HeadCommand(*this, series, before, after));
+    emit seriesChanged(series);
 }
 
 qint64 SeriesDocument::createSeries(const SeriesHead &head)
 {
     const qint64 series = m_store->createSeries(head);
-    emit seriesListChanged();
+    emit seriesChanged(series);
     return series;
-}
-
-void SeriesDocument::updateHead(qint64 series, const SeriesHead &head)
-{
-    m_store->updateHead(series, head);
-    emit seriesListChanged();
 }

@@ -4,17 +4,26 @@
 // undo stack, and signals that say precisely what changed.
 //
 // Every edit is a command behind a free-standing call (recordEgg, editEgg,
-// deleteEgg, importEggs): the call performs it once, storing it at once,
-// and only then pushes it, so that a failing store refuses the edit and no
-// exception passes through the undo stack. Undo and redo store again; a
-// failure there is reported through failed(), and the stack drops that step.
+// deleteEgg, importEggs, updateHead, restore…): the call performs it once,
+// storing it at once, and only then pushes it, so that a failing store
+// refuses the edit and no exception passes through the undo stack.
+//
+// Undo and redo store again, each step expecting to find what it left. When
+// the store refuses a step (locked, or changed by another program since),
+// nothing is changed and the whole stack is cleared: an older step would
+// otherwise be replayed against a state it never knew. refused() says so.
+//
+// The document also watches the file: what other programs store is noticed
+// within a second or two and reported by changedElsewhere().
 //
 // eggsChanged says that the eggs of one series changed (and so its count and
-// mean); seriesListChanged that series came or went or their heads changed.
+// mean); seriesChanged that a series came or went or its head changed;
+// stepShown that an undo or redo acted on a series, which the window shows.
 
 #include "SeriesStore.h"
 
 #include <QObject>
+#include <QTimer>
 #include <QUndoStack>
 
 #include <memory>
@@ -33,18 +42,43 @@ public:
     void editEgg(qint64 series, const EggRecord &before, const EggRecord &after);
     void deleteEgg(qint64 series, const EggRecord &egg);
     qint64 importEggs(const SeriesHead &head, const QList<EggRecord> &eggs);
+    // Changes the head from `before`, as the user saw it, to `after`; the
+    // keystrokes of one field in a row are one step. Throws EStoreConflict
+    // when the stored head is no longer `before`.
+    void updateHead(qint64 series, const SeriesHead &before, const SeriesHead &after);
+    // Puts back an egg or a series as the history kept it when deleted.
+    void restoreEgg(qint64 series, qint64 egg);
+    void restoreSeries(qint64 series);
 
-    // Not undoable: the head of a series and new series.
+    // Not undoable: a new, empty series.
     qint64 createSeries(const SeriesHead &head);
-    void updateHead(qint64 series, const SeriesHead &head);
+
+    // Undo and redo, clearing the stack when the store refuses the step.
+    void undo();
+    void redo();
+
+    // Looks for other programs' changes now (the timer does every second).
+    void checkForChanges();
 
 signals:
     void eggsChanged(qint64 series);
-    void seriesListChanged();
-    void failed(const QString &message);
+    void seriesChanged(qint64 series);
+    // An undo or redo acted on this series (and egg, or 0); `text` says
+    // what: "Rückgängig: Ei 12 erfassen".
+    void stepShown(qint64 series, qint64 egg, const QString &text);
+    // A step was refused and the undo stack cleared; the message says why.
+    void refused(const QString &message);
+    // Other programs changed these series (or made or deleted them).
+    void changedElsewhere(const QSet<qint64> &series);
 
 private:
     friend class SeriesCommand;
+    void stepRefused(const QString &message);
+    void clearAfterRefusal();
+
     std::unique_ptr<SeriesStore> m_store;
     QUndoStack m_undo;
+    QString m_refusal; // of the step just run, until the stack is cleared
+    QTimer m_watch;
+    qint64 m_seenHistory = 0;
 };

@@ -1,9 +1,16 @@
 #include "SeriesModels.h"
 
 #include "ErrorHandler.h"
+#include "eggs/Measurement.h"
 #include "numbers/DecimalText.h"
 
 #include <QLocale>
+
+namespace {
+
+constexpr int kSearchRole = Qt::UserRole + 1;
+
+} // namespace
 
 SeriesListModel::SeriesListModel(SeriesDocument &document, QObject *parent)
     : QAbstractTableModel(parent), m_document(document)
@@ -11,26 +18,43 @@ SeriesListModel::SeriesListModel(SeriesDocument &document, QObject *parent)
     reload();
 }
 
-void SeriesListModel::setFilter(const QString &filter)
-{
-    m_filter = filter;
-    reload();
-}
-
 void SeriesListModel::reload()
 {
     beginResetModel();
-    m_series = m_document.store().listSeries(m_filter);
+    m_series = m_document.store().listSeries();
     endResetModel();
 }
 
 void SeriesListModel::refreshSeries(qint64 series)
 {
     const int row = rowOf(series);
-    if (row < 0)
+    if (!m_document.store().hasSeries(series)) {
+        if (row >= 0) {
+            beginRemoveRows({}, row, row);
+            m_series.removeAt(row);
+            endRemoveRows();
+        }
         return;
-    m_series[row] = m_document.store().summaryOf(series);
-    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    }
+    const SeriesSummary summary = m_document.store().summaryOf(series);
+    if (row >= 0 && m_series[row].date == summary.date) {
+        m_series[row] = summary;
+        emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+        return;
+    }
+    if (row >= 0) {
+        beginRemoveRows({}, row, row);
+        m_series.removeAt(row);
+        endRemoveRows();
+    }
+    // Newest first, by date, then by creation.
+    qsizetype at = 0;
+    while (at < m_series.size() && (m_series[at].date > summary.date ||
+                                    (m_series[at].date == summary.date && m_series[at].id > summary.id)))
+        ++at;
+    beginInsertRows({}, int(at), int(at));
+    m_series.insert(at, summary);
+    endInsertRows();
 }
 
 qint64 SeriesListModel::seriesAt(int row) const
@@ -54,23 +78,34 @@ int SeriesListModel::rowCount(const QModelIndex &parent) const
 
 int SeriesListModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : 4;
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QString SeriesListModel::countText(int count, int valid)
+{
+    return QStringLiteral("%1 %2, %3 gültig").arg(count).arg(count == 1 ? QStringLiteral("Ei") : QStringLiteral("Eier")).arg(valid);
 }
 
 QVariant SeriesListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::TextAlignmentRole))
+    if (!index.isValid())
         return {};
     const SeriesSummary &series = m_series[index.row()];
+    if (role == kSearchRole)
+        return QStringList{series.name, series.flock, series.date.toString(Qt::ISODate),
+                           QLocale().toString(series.date, QLocale::ShortFormat)}
+            .join(u'\n');
     if (role == Qt::TextAlignmentRole)
-        return index.column() >= 2 ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+        return index.column() >= Count ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+    if (role != Qt::DisplayRole)
+        return {};
     switch (index.column()) {
-    case 0:
+    case Name:
         return series.name;
-    case 1:
+    case Date:
         return QLocale().toString(series.date, QLocale::ShortFormat);
-    case 2:
-        return series.count;
+    case Count:
+        return countText(series.count, series.validCount);
     default:
         return series.mean ? FormatTwoDecimals(*series.mean, DecimalChar()) : QString();
     }
@@ -82,6 +117,23 @@ QVariant SeriesListModel::headerData(int section, Qt::Orientation orientation, i
         return {};
     static const char *const names[] = {"Bezeichnung", "Datum", "Anzahl", "Mittelwert HU"};
     return QString::fromUtf8(names[section]);
+}
+
+void SeriesFilterModel::setSearchText(const QString &text)
+{
+    m_text = text.trimmed();
+    invalidateRowsFilter();
+}
+
+bool SeriesFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
+{
+    if (m_text.isEmpty())
+        return true;
+    return sourceModel()
+        ->index(sourceRow, 0, sourceParent)
+        .data(kSearchRole)
+        .toString()
+        .contains(m_text, Qt::CaseInsensitive);
 }
 
 EggTableModel::EggTableModel(SeriesDocument &document, QObject *parent)
@@ -101,6 +153,15 @@ void EggTableModel::reload()
     beginResetModel();
     m_eggs = m_series ? EvaluateEggs(m_document.store().eggs(m_series), m_limits) : QList<EvaluatedEgg>();
     endResetModel();
+}
+
+int EggTableModel::rowOfEgg(qint64 egg) const
+{
+    for (qsizetype i = 0; i < m_eggs.size(); ++i) {
+        if (m_eggs[i].egg.id == egg)
+            return int(i);
+    }
+    return -1;
 }
 
 int EggTableModel::rowCount(const QModelIndex &parent) const
@@ -166,15 +227,18 @@ bool EggTableModel::setData(const QModelIndex &index, const QVariant &value, int
     const EggRecord before = m_eggs[index.row()].egg;
     EggRecord after = before;
     const QString text = value.toString();
+    QString problem;
     switch (index.column()) {
     case Kennung:
         after.ident = text;
         break;
     case Gewicht:
         after.weight = text;
+        problem = MeasurementProblem(QStringLiteral("Gewicht"), text);
         break;
     case Hoehe:
         after.height = text;
+        problem = MeasurementProblem(QStringLiteral("Eiklarhöhe"), text);
         break;
     case Bemerkung:
         after.remark = text;
@@ -184,6 +248,10 @@ bool EggTableModel::setData(const QModelIndex &index, const QVariant &value, int
     }
     if (after == before)
         return false;
+    if (!problem.isEmpty()) {
+        emit editRefused(problem);
+        return false;
+    }
     bool stored = false;
     // An edit is a delegate's commit inside Qt's code: no exception may leave it.
     Guarded([&] {

@@ -1,22 +1,27 @@
 #pragma once
 
-// The models of the series window: the list of series, and the eggs of the
-// chosen series with their HU and grade. Editing an egg's cell goes through
-// the document, as one undo step.
+// The models of the series window: the list of series with their counts
+// and means, kept up to date one series at a time and filtered by a proxy;
+// and the eggs of the chosen series with their HU and grade. Editing an
+// egg's cell goes through the document, as one undo step.
 
 #include "SeriesDocument.h"
-#include "eggs/SeriesCsv.h"
+#include "eggs/Evaluation.h"
 
 #include <QAbstractTableModel>
+#include <QSortFilterProxyModel>
 
 class SeriesListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
+    enum Column { Name, Date, Count, Mean, ColumnCount };
+
     explicit SeriesListModel(SeriesDocument &document, QObject *parent = nullptr);
 
-    void setFilter(const QString &filter);
+    // Reads every series and its eggs again.
     void reload();
-    // Updates the row of a series whose eggs changed.
+    // Brings one series up to date: its eggs or head changed, it is new,
+    // or it is gone. Reads only that series.
     void refreshSeries(qint64 series);
     qint64 seriesAt(int row) const;
     int rowOf(qint64 series) const;
@@ -26,10 +31,27 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
+    // "30 Eier, 29 gültig"
+    static QString countText(int count, int valid);
+
 private:
     SeriesDocument &m_document;
-    QString m_filter;
     QList<SeriesSummary> m_series;
+};
+
+// The series whose name, flock or date contains the search text; no egg is
+// read for it.
+class SeriesFilterModel : public QSortFilterProxyModel {
+    Q_OBJECT
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+    void setSearchText(const QString &text);
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+
+private:
+    QString m_text;
 };
 
 class EggTableModel : public QAbstractTableModel {
@@ -43,6 +65,7 @@ public:
     void reload();
     qint64 series() const noexcept { return m_series; }
     const QList<EvaluatedEgg> &eggs() const noexcept { return m_eggs; }
+    int rowOfEgg(qint64 egg) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -50,6 +73,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+
+signals:
+    // A cell's text was refused, and why ("Gewicht ist keine Zahl: -62").
+    void editRefused(const QString &reason);
 
 private:
     SeriesDocument &m_document;

@@ -2,6 +2,9 @@
 
 #include "ErrorHandler.h"
 #include "HaughError.h"
+#include "HistoryDialog.h"
+#include "eggs/Measurement.h"
+#include "eggs/SeriesCsv.h"
 #include "SeriesChart.h"
 #include "SeriesModels.h"
 #include "SeriesReport.h"
@@ -18,9 +21,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QShortcut>
 #include <QSplitter>
@@ -90,6 +96,8 @@ SeriesWindow::SeriesWindow(std::unique_ptr<SeriesStore> store, QWidget *parent)
     setWindowTitle(QStringLiteral("Haugh – Messreihen"));
     setObjectName(QStringLiteral("SeriesWindow"));
     m_listModel = new SeriesListModel(*m_document, this);
+    m_filterModel = new SeriesFilterModel(this);
+    m_filterModel->setSourceModel(m_listModel);
     m_eggModel = new EggTableModel(*m_document, this);
     buildLayout();
 
@@ -105,21 +113,33 @@ SeriesWindow::SeriesWindow(std::unique_ptr<SeriesStore> store, QWidget *parent)
             })();
         },
         Qt::QueuedConnection);
-    connect(m_document.get(), &SeriesDocument::seriesListChanged, this, Guarded([this] {
-        const qint64 shown = m_series;
-        m_listModel->reload();
-        const int row = m_listModel->rowOf(shown);
-        if (row >= 0) {
-            m_list->selectRow(row);
-        } else if (shown && !m_document->store().hasSeries(shown)) {
-            // The shown series is gone (an import undone): show another.
-            showSeries(m_listModel->seriesAt(0));
-        }
-    }));
-    connect(m_document.get(), &SeriesDocument::failed, this, [this](const QString &message) {
+    connect(m_document.get(), &SeriesDocument::seriesChanged, this, [this](qint64 series) {
+        Guarded([this, series] {
+            m_listModel->refreshSeries(series);
+            if (series == m_series && !m_document->store().hasSeries(series))
+                showSeries(m_listModel->seriesAt(0)); // the shown series is gone (an import undone)
+            else if (series == m_series) {
+                const GradeLimits limits = m_shownHead.limits();
+                showHead(m_document->store().head(series));
+                if (!(m_shownHead.limits() == limits)) {
+                    m_eggModel->showSeries(m_series, m_shownHead.limits());
+                    refreshStatistics();
+                }
+            }
+        })();
+    });
+    connect(m_document.get(), &SeriesDocument::refused, this, [this](const QString &message) {
         // Repeated faults of the store go to the status line, not to boxes.
         showStatus(ErrorBoxText(message));
     });
+    connect(m_document.get(), &SeriesDocument::stepShown, this,
+            [this](qint64 series, qint64 egg, const QString &text) {
+                Guarded([this, series, egg, text] { showStep(series, egg, text); })();
+            });
+    connect(m_document.get(), &SeriesDocument::changedElsewhere, this, [this](const QSet<qint64> &series) {
+        Guarded([this, series] { refreshElsewhere(series); })();
+    });
+    connect(m_eggModel, &EggTableModel::editRefused, this, [this](const QString &reason) { showStatus(reason); });
 
     if (m_document->store().isReadOnly()) {
         for (QWidget *widget : std::as_const(m_editing))
@@ -155,7 +175,7 @@ void SeriesWindow::buildLayout()
     m_editing << newButton;
     m_list = new QTableView(listSide);
     m_list->setAccessibleName(QStringLiteral("Messreihen"));
-    m_list->setModel(m_listModel);
+    m_list->setModel(m_filterModel);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->verticalHeader()->hide();
@@ -194,6 +214,7 @@ void SeriesWindow::buildLayout()
     m_editing << m_name << m_date << m_flock << m_age << m_examiner << m_remark << m_limitAA << m_limitA;
     for (QLineEdit *edit : {m_name, m_flock, m_age, m_examiner, m_remark, m_limitAA, m_limitA})
         connect(edit, &QLineEdit::editingFinished, this, Guarded([this] { storeHead(); }));
+
     connect(m_date, &QDateEdit::dateChanged, this, Guarded([this] { storeHead(); }));
 
     m_eggs = new QTableView(seriesSide);
@@ -218,6 +239,12 @@ void SeriesWindow::buildLayout()
     entry->addWidget(record);
     entry->addWidget(remove);
     m_editing << m_ident << m_weight << m_height << record << remove;
+    // A refused text stays marked until it is typed over.
+    for (QLineEdit *edit : {m_weight, m_height})
+        connect(edit, &QLineEdit::textEdited, edit, [edit] {
+            edit->setStyleSheet({});
+            edit->setAccessibleDescription({});
+        });
     // Enter in the weight moves on; Enter in the height records the egg, as
     // a gauge that types a value and Enter expects.
     connect(m_weight, &QLineEdit::returnPressed, m_height, [this] { m_height->setFocus(); });
@@ -238,19 +265,21 @@ void SeriesWindow::buildLayout()
 
     auto *buttons = new QHBoxLayout;
     auto *exportButton = button(QStringLiteral("Exportieren…"), seriesSide);
+    auto *historyButton = button(QStringLiteral("Verlauf…"), seriesSide);
     auto *importButton = button(QStringLiteral("Einlesen…"), seriesSide);
     auto *printButton = button(QStringLiteral("Drucken…"), seriesSide);
     auto *pdfButton = button(QStringLiteral("Als PDF speichern…"), seriesSide);
     auto *calculator = button(QStringLiteral("Rechner"), seriesSide);
     auto *table = button(QStringLiteral("Tabelle"), seriesSide);
     m_editing << importButton;
-    for (QPushButton *b : {exportButton, importButton, printButton, pdfButton, calculator, table})
+    for (QPushButton *b : {exportButton, importButton, printButton, pdfButton, historyButton, calculator, table})
         buttons->addWidget(b);
     buttons->addStretch(1);
     connect(exportButton, &QPushButton::clicked, this, Guarded([this] { exportSeries(); }));
     connect(importButton, &QPushButton::clicked, this, Guarded([this] { importSeries(); }));
     connect(printButton, &QPushButton::clicked, this, Guarded([this] { printReport(); }));
     connect(pdfButton, &QPushButton::clicked, this, Guarded([this] { saveReportPdf(); }));
+    connect(historyButton, &QPushButton::clicked, this, Guarded([this] { showHistory(0); }));
     connect(calculator, &QPushButton::clicked, this, &SeriesWindow::calculatorRequested);
     connect(table, &QPushButton::clicked, this, &SeriesWindow::tableRequested);
 
@@ -263,13 +292,11 @@ void SeriesWindow::buildLayout()
     splitter->setSizes({380, 900});
 
     connect(newButton, &QPushButton::clicked, this, Guarded([this] { newSeries(); }));
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
-        Guarded([this, text] { m_listModel->setFilter(text); })();
-    });
+    connect(m_search, &QLineEdit::textChanged, m_filterModel, &SeriesFilterModel::setSearchText);
     connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
                 Guarded([this, current] {
-                    const qint64 series = m_listModel->seriesAt(current.row());
+                    const qint64 series = m_listModel->seriesAt(m_filterModel->mapToSource(current).row());
                     if (series && series != m_series)
                         showSeries(series);
                 })();
@@ -277,34 +304,148 @@ void SeriesWindow::buildLayout()
 
     auto *undo = new QShortcut(QKeySequence::Undo, this);
     auto *redo = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), this);
-    connect(undo, &QShortcut::activated, this, Guarded([this] { m_document->undoStack().undo(); }));
-    connect(redo, &QShortcut::activated, this, Guarded([this] { m_document->undoStack().redo(); }));
+    connect(undo, &QShortcut::activated, this, Guarded([this] { m_document->undo(); }));
+    connect(redo, &QShortcut::activated, this, Guarded([this] { m_document->redo(); }));
     m_eggs->installEventFilter(this);
+    m_eggs->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_eggs, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        const QModelIndex index = m_eggs->indexAt(at);
+        if (!index.isValid())
+            return;
+        QMenu menu(this);
+        const qint64 egg = m_eggModel->eggs()[index.row()].egg.id;
+        connect(menu.addAction(QStringLiteral("Verlauf…")), &QAction::triggered, this,
+                Guarded([this, egg] { showHistory(egg); }));
+        menu.exec(m_eggs->viewport()->mapToGlobal(at));
+    });
     resize(1200, 800);
 }
 
 void SeriesWindow::showSeries(qint64 series)
 {
     m_series = series;
-    m_loadingHead = true;
     const SeriesHead head = series ? m_document->store().head(series) : SeriesHead{};
-    m_name->setText(head.name);
-    m_date->setDate(head.date.isValid() ? head.date : QDate::currentDate());
-    m_flock->setText(head.flock);
-    m_age->setText(head.ageWeeks);
-    m_examiner->setText(head.examiner);
-    m_remark->setText(head.remark);
-    m_limitAA->setText(head.limitAA);
-    m_limitA->setText(head.limitA);
-    m_loadingHead = false;
+    showHead(head);
     m_eggModel->showSeries(series, head.limits());
     const int row = m_listModel->rowOf(series);
-    if (row >= 0 && m_list->currentIndex().row() != row)
-        m_list->selectRow(row);
-    refresh();
+    const QModelIndex shown = m_filterModel->mapFromSource(m_listModel->index(row, 0));
+    if (row >= 0 && shown.isValid() && m_list->currentIndex().row() != shown.row())
+        m_list->selectRow(shown.row());
+    refreshStatistics();
     m_eggs->scrollToBottom();
     const QList<EvaluatedEgg> &eggs = m_eggModel->eggs();
     m_ident->setText(eggs.isEmpty() ? QStringLiteral("1") : nextIdent(eggs.last().egg.ident, int(eggs.size())));
+}
+
+SeriesHead SeriesWindow::typedHead() const
+{
+    return SeriesHead{m_name->text(),     m_date->date(),   m_flock->text(),   m_age->text(),
+                      m_examiner->text(), m_remark->text(), m_limitAA->text(), m_limitA->text()};
+}
+
+void SeriesWindow::showHead(const SeriesHead &head)
+{
+    m_loadingHead = true;
+    const auto show = [](QLineEdit *edit, const QString &text) {
+        if (edit->text() != text) // keeps the field's own undo where nothing changed
+            edit->setText(text);
+    };
+    show(m_name, head.name);
+    m_date->setDate(head.date.isValid() ? head.date : QDate::currentDate());
+    show(m_flock, head.flock);
+    show(m_age, head.ageWeeks);
+    show(m_examiner, head.examiner);
+    show(m_remark, head.remark);
+    show(m_limitAA, head.limitAA);
+    show(m_limitA, head.limitA);
+    m_shownHead = head;
+    m_loadingHead = false;
+}
+
+void SeriesWindow::refreshElsewhere(const QSet<qint64> &series)
+{
+    for (const qint64 changed : series)
+        m_listModel->refreshSeries(changed);
+    if (!series.contains(m_series))
+        return;
+    if (!m_document->store().hasSeries(m_series)) {
+        showStatus(QStringLiteral("Die Messreihe wurde von einem anderen Programm gelöscht."));
+        showSeries(m_listModel->seriesAt(0));
+        return;
+    }
+    // What the user has typed in a head field stays; the rest follows the
+    // other program. A field kept this way is stored over the value shown
+    // before, so that saving it asks first.
+    const SeriesHead stored = m_document->store().head(m_series);
+    const SeriesHead typed = typedHead();
+    SeriesHead shown = stored;
+    SeriesHead fields = stored;
+    const auto keepTyped = [](const QString &typedText, const QString &shownText, QString &newShown,
+                              QString &field) {
+        if (typedText != shownText) {
+            newShown = shownText;
+            field = typedText;
+        }
+    };
+    keepTyped(typed.name, m_shownHead.name, shown.name, fields.name);
+    keepTyped(typed.flock, m_shownHead.flock, shown.flock, fields.flock);
+    keepTyped(typed.ageWeeks, m_shownHead.ageWeeks, shown.ageWeeks, fields.ageWeeks);
+    keepTyped(typed.examiner, m_shownHead.examiner, shown.examiner, fields.examiner);
+    keepTyped(typed.remark, m_shownHead.remark, shown.remark, fields.remark);
+    keepTyped(typed.limitAA, m_shownHead.limitAA, shown.limitAA, fields.limitAA);
+    keepTyped(typed.limitA, m_shownHead.limitA, shown.limitA, fields.limitA);
+    showHead(fields);
+    m_shownHead = shown;
+
+    // The eggs again, keeping the selection, the entry row and the place.
+    const QModelIndex current = m_eggs->currentIndex();
+    const qint64 selected = current.isValid() ? m_eggModel->eggs()[current.row()].egg.id : 0;
+    const int scrolled = m_eggs->verticalScrollBar()->value();
+    const QString proposed = m_eggModel->eggs().isEmpty()
+                                 ? QStringLiteral("1")
+                                 : nextIdent(m_eggModel->eggs().last().egg.ident, int(m_eggModel->eggs().size()));
+    m_eggModel->showSeries(m_series, stored.limits());
+    refreshStatistics();
+    if (selected)
+        m_eggs->setCurrentIndex(m_eggModel->index(m_eggModel->rowOfEgg(selected), std::max(current.column(), 0)));
+    m_eggs->verticalScrollBar()->setValue(scrolled);
+    // The next Kennung follows the eggs now stored, unless the user typed one.
+    if (m_ident->text() == proposed && !m_eggModel->eggs().isEmpty())
+        m_ident->setText(nextIdent(m_eggModel->eggs().last().egg.ident, int(m_eggModel->eggs().size())));
+}
+
+void SeriesWindow::showStep(qint64 series, qint64 egg, const QString &text)
+{
+    // Undo acts on what the user sees: the series it changes is shown.
+    if (series != m_series && m_document->store().hasSeries(series))
+        showSeries(series);
+    showStatus(text);
+    if (egg) // once the queued refresh of the eggs has run
+        QMetaObject::invokeMethod(this, [this, egg] { selectEgg(egg); }, Qt::QueuedConnection);
+}
+
+void SeriesWindow::selectEgg(qint64 egg)
+{
+    const int row = m_eggModel->rowOfEgg(egg);
+    if (row < 0)
+        return;
+    m_eggs->selectRow(row);
+    m_eggs->scrollTo(m_eggModel->index(row, 0));
+}
+
+void SeriesWindow::showHistory(qint64 egg)
+{
+    if (!m_series)
+        return;
+    HistoryDialog dialog(*m_document, m_series, egg, this);
+    connect(&dialog, &HistoryDialog::restored, this, [this](qint64 series, qint64 restoredEgg) {
+        Guarded([this, series, restoredEgg] {
+            m_listModel->refreshSeries(series);
+            showSeries(series);
+            selectEgg(restoredEgg);
+        })();
+    });
+    dialog.exec();
 }
 
 void SeriesWindow::refresh()
@@ -315,8 +456,12 @@ void SeriesWindow::refresh()
 
 void SeriesWindow::refreshStatistics()
 {
-    const GradeLimits limits = m_series ? m_document->store().head(m_series).limits() : GradeLimits{};
-    const QList<StatisticsRow> rows = StatisticsTable(StatisticsOf(m_eggModel->eggs(), limits), DecimalChar());
+    const GradeLimits limits = m_shownHead.limits();
+    const SampleStatistics statistics = StatisticsOf(m_eggModel->eggs(), limits);
+    QList<StatisticsRow> rows = StatisticsTable(statistics, DecimalChar());
+    // "Anzahl" says what the list says: all eggs, and the valid ones.
+    rows[0].value = SeriesListModel::countText(int(statistics.count() + statistics.invalidCount()),
+                                               int(statistics.count()));
     for (qsizetype i = 0; i < m_statisticsValues.size(); ++i) {
         auto *name = qobject_cast<QLabel *>(m_statisticsForm->itemAt(int(i), QFormLayout::LabelRole)->widget());
         QLabel *value = m_statisticsValues[i];
@@ -363,19 +508,69 @@ void SeriesWindow::storeHead()
 {
     if (m_loadingHead || !m_series || m_document->store().isReadOnly())
         return;
-    SeriesHead head{m_name->text(),     m_date->date(),      m_flock->text(), m_age->text(),
-                    m_examiner->text(), m_remark->text(),    m_limitAA->text(), m_limitA->text()};
-    const SeriesHead stored = m_document->store().head(m_series);
-    if (head == stored)
+    const SeriesHead head = typedHead();
+    if (head == m_shownHead)
         return;
     if (!head.limitsValid()) {
-        m_limitAA->setText(stored.limitAA);
-        m_limitA->setText(stored.limitA);
+        m_limitAA->setText(m_shownHead.limitAA);
+        m_limitA->setText(m_shownHead.limitA);
         throw EHaughError(QStringLiteral("Klassengrenzen: AA muss über A liegen, beide zwischen 0 und 200"));
     }
-    m_document->updateHead(m_series, head);
+    try {
+        m_document->updateHead(m_series, m_shownHead, head);
+    } catch (const EStoreConflict &) {
+        // Another program changed the head since it was shown. Its changes
+        // stay, the user's stay; where both changed one field, the user
+        // sees both and chooses.
+        const SeriesHead stored = m_document->store().head(m_series);
+        const QVariantMap theirs = HistoryFields(stored);
+        const QVariantMap shown = HistoryFields(m_shownHead);
+        const QVariantMap typed = HistoryFields(head);
+        QVariantMap merged = theirs;
+        QStringList clashes;
+        for (auto it = typed.cbegin(); it != typed.cend(); ++it) {
+            if (it.value() == shown.value(it.key()))
+                continue;
+            merged[it.key()] = it.value();
+            if (theirs.value(it.key()) != shown.value(it.key()) && theirs.value(it.key()) != it.value())
+                clashes << it.key();
+        }
+        if (!clashes.isEmpty()) {
+            QStringList lines;
+            for (const QString &field : std::as_const(clashes))
+                lines << QStringLiteral("%1: dort „%2“, hier „%3“")
+                             .arg(field, theirs.value(field).toString(), typed.value(field).toString());
+            QMessageBox box(QMessageBox::Question, windowTitle(),
+                            QStringLiteral("Ein anderes Programm hat die Messreihe inzwischen geändert."), {}, this);
+            box.setInformativeText(lines.join(u'\n'));
+            QPushButton *keepMine = box.addButton(QStringLiteral("Meine Eingabe speichern"), QMessageBox::AcceptRole);
+            box.addButton(QStringLiteral("Die andere übernehmen"), QMessageBox::RejectRole);
+            box.exec();
+            if (box.clickedButton() != keepMine) {
+                for (const QString &field : std::as_const(clashes))
+                    merged[field] = theirs.value(field);
+            }
+        }
+        const SeriesHead result = HeadFromHistory(merged);
+        if (!(result == stored))
+            m_document->updateHead(m_series, stored, result);
+        showHead(result);
+        m_eggModel->showSeries(m_series, result.limits());
+        refreshStatistics();
+        return;
+    }
+    m_shownHead = head;
     m_eggModel->showSeries(m_series, head.limits());
     refreshStatistics();
+}
+
+void SeriesWindow::refuseField(QLineEdit *field, const QString &reason)
+{
+    field->setStyleSheet(QStringLiteral("QLineEdit { background: #ffd6d6; }"));
+    field->setAccessibleDescription(reason);
+    field->setFocus();
+    field->selectAll();
+    showStatus(reason);
 }
 
 void SeriesWindow::recordEgg()
@@ -384,10 +579,12 @@ void SeriesWindow::recordEgg()
     egg.ident = m_ident->text();
     egg.weight = m_weight->text();
     egg.height = m_height->text();
-    if (egg.weight.trimmed().isEmpty() || egg.height.trimmed().isEmpty()) {
-        showStatus(egg.weight.trimmed().isEmpty() ? QStringLiteral("Gewicht fehlt.") : QStringLiteral("Eiklarhöhe fehlt."));
-        (egg.weight.trimmed().isEmpty() ? m_weight : m_height)->setFocus();
-        return;
+    // Refused where it is typed, by the rule every stored measurement
+    // follows: nothing is stored.
+    for (const auto &[field, name] : {std::pair{m_weight, QStringLiteral("Gewicht")},
+                                      std::pair{m_height, QStringLiteral("Eiklarhöhe")}}) {
+        if (const QString problem = MeasurementProblem(name, field->text()); !problem.isEmpty())
+            return refuseField(field, problem);
     }
     if (!m_series)
         newSeries();

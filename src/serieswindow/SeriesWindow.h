@@ -18,6 +18,7 @@
 #include <memory>
 
 class EggTableModel;
+class SeriesFilterModel;
 class QDateEdit;
 class QFormLayout;
 class QLabel;
@@ -52,7 +53,15 @@ private:
     void recordEgg();
     void deleteEgg();
     void storeHead();
+    SeriesHead typedHead() const;
+    void showHead(const SeriesHead &head);
     void refresh();
+    void refreshElsewhere(const QSet<qint64> &series);
+    void showStep(qint64 series, qint64 egg, const QString &text);
+    void selectEgg(qint64 egg);
+    void showHistory(qint64 egg);
+    // Marks a field whose text is refused, with the reason in the status line.
+    void refuseField(QLineEdit *field, const QString &reason);
     void refreshStatistics();
     void exportSeries();
     void importSeries();
@@ -66,9 +75,13 @@ private:
 
     std::unique_ptr<SeriesDocument> m_document;
     SeriesListModel *m_listModel = nullptr;
+    SeriesFilterModel *m_filterModel = nullptr;
     EggTableModel *m_eggModel = nullptr;
     qint64 m_series = 0;
     bool m_loadingHead = false;
+    // The head as last shown: a change is stored only over this, so that
+    // another program's change since is never overwritten unseen.
+    SeriesHead m_shownHead;
     QString m_lastRecordFailure; // shown in a box already
 
     QLineEdit *m_search = nullptr;

@@ -1,32 +1,52 @@
 #include "SeriesStore.h"
 
 #include "eggs/Evaluation.h"
-#include "HaughError.h"
-#include "numbers/DecimalText.h"
-#include "stats/SampleStatistics.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QThread>
+#include <QUrl>
 #include <QUuid>
 #include <QVariant>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace {
 
+// "Haug": tells our files from other programs' SQLite files.
+constexpr qint64 kApplicationId = 0x48617567;
+
 const char *const kSchema[] = {
-    "CREATE TABLE series (id INTEGER PRIMARY KEY, name TEXT NOT NULL, date TEXT NOT NULL, "
+    "CREATE TABLE series (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, date TEXT NOT NULL, "
     "flock TEXT NOT NULL DEFAULT '', age_weeks TEXT NOT NULL DEFAULT '', examiner TEXT NOT NULL DEFAULT '', "
     "remark TEXT NOT NULL DEFAULT '', limit_aa TEXT NOT NULL DEFAULT '72', limit_a TEXT NOT NULL DEFAULT '60')",
-    "CREATE TABLE egg (id INTEGER PRIMARY KEY, series_id INTEGER NOT NULL REFERENCES series(id) ON DELETE CASCADE, "
-    "position INTEGER NOT NULL, ident TEXT NOT NULL DEFAULT '', weight TEXT NOT NULL, height TEXT NOT NULL, "
-    "remark TEXT NOT NULL DEFAULT '')",
-    "CREATE INDEX egg_series ON egg(series_id, position)",
+    "CREATE TABLE egg (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+    "series_id INTEGER NOT NULL REFERENCES series(id) ON DELETE CASCADE, position INTEGER NOT NULL, "
+    "ident TEXT NOT NULL DEFAULT '', weight TEXT NOT NULL, height TEXT NOT NULL, remark TEXT NOT NULL DEFAULT '', "
+    "recorded TEXT NOT NULL DEFAULT '')",
+    "CREATE INDEX egg_by_series ON egg(series_id, position)",
+    // No reference to the series: the history outlives what it tells of.
+    "CREATE TABLE history (id INTEGER PRIMARY KEY AUTOINCREMENT, time TEXT NOT NULL, user TEXT NOT NULL, "
+    "series_id INTEGER NOT NULL, egg_id INTEGER NOT NULL DEFAULT 0, action INTEGER NOT NULL, "
+    "undo INTEGER NOT NULL DEFAULT 0, before TEXT NOT NULL DEFAULT '', after TEXT NOT NULL DEFAULT '')",
+    "CREATE INDEX history_by_series ON history(series_id, id)",
+    "CREATE INDEX history_by_egg ON history(egg_id, id)",
+    "CREATE TRIGGER history_kept BEFORE UPDATE ON history "
+    "BEGIN SELECT RAISE(ABORT, 'der Verlauf wird nie geändert'); END",
+    "CREATE TRIGGER history_not_shortened BEFORE DELETE ON history "
+    "BEGIN SELECT RAISE(ABORT, 'der Verlauf wird nie gekürzt'); END",
 };
+
+const QSet<QString> kOwnTables{"series", "egg", "history", "sqlite_sequence"};
 
 // What SQLite's result code means to the user.
 QString reasonOf(const QSqlError &error)
@@ -57,14 +77,6 @@ QString reasonOf(const QSqlError &error)
     throw EHaughError(QStringLiteral("%1: %2 (%3)").arg(what, path, reason));
 }
 
-// An update or delete that met no row changed nothing: saying so keeps an
-// edit of something gone from passing as done.
-void changedOne(const QSqlQuery &query, const QString &gone)
-{
-    if (query.numRowsAffected() != 1)
-        throw EHaughError(QStringLiteral("Die Änderung wurde nicht gespeichert: %1").arg(gone));
-}
-
 void exec(QSqlQuery &query, const QString &sql, const QVariantList &values, const QString &what,
           const QString &path)
 {
@@ -81,22 +93,128 @@ void exec(QSqlQuery &query, const QString &sql, const QVariantList &values, cons
 }
 
 const QString kCannotWrite = QStringLiteral("Messreihen können nicht gespeichert werden");
-
-void countEgg(SampleStatistics &statistics, const QString &weight, const QString &height)
-{
-    if (const std::optional<Extended> hu = ValidHaughUnit(weight, height))
-        statistics.addValid(*hu);
-    else
-        statistics.addInvalid();
-}
-
-void summarize(const SampleStatistics &statistics, SeriesSummary &summary)
-{
-    summary.count = int(statistics.count() + statistics.invalidCount());
-    summary.validCount = int(statistics.count());
-    summary.mean = statistics.count() > 0 ? std::optional<Extended>(statistics.mean()) : std::nullopt;
-}
 const QString kCannotRead = QStringLiteral("Messreihen können nicht gelesen werden");
+
+// An update or delete that met no row changed nothing: the egg or head is
+// gone, or is no longer what the change expected.
+void changedOne(const QSqlQuery &query, const QString &what)
+{
+    if (query.numRowsAffected() != 1)
+        throw EStoreConflict(QStringLiteral("Die Änderung wurde nicht gespeichert: %1").arg(what));
+}
+
+const QString kEggMoved = QStringLiteral("das Ei wurde inzwischen geändert oder gelöscht");
+const QString kHeadMoved = QStringLiteral("die Messreihe wurde inzwischen geändert oder gelöscht");
+
+QVariantList headValues(const SeriesHead &head)
+{
+    return {head.name,     head.date.toString(Qt::ISODate), head.flock,   head.ageWeeks,
+            head.examiner, head.remark,                     head.limitAA, head.limitA};
+}
+
+const QString kHeadColumns = QStringLiteral("name, date, flock, age_weeks, examiner, remark, limit_aa, limit_a");
+const QString kHeadMatches = QStringLiteral("name = ? AND date = ? AND flock = ? AND age_weeks = ? AND examiner = ? "
+                                            "AND remark = ? AND limit_aa = ? AND limit_a = ?");
+const QString kEggColumns = QStringLiteral("id, position, ident, weight, height, remark, recorded");
+const QString kEggMatches =
+    QStringLiteral("id = ? AND series_id = ? AND position = ? AND ident = ? AND weight = ? AND height = ? AND remark = ?");
+
+QVariantList eggMatch(qint64 series, const EggRecord &egg)
+{
+    return {egg.id, series, egg.position, egg.ident, egg.weight, egg.height, egg.remark};
+}
+
+QString timeText(const QDateTime &time)
+{
+    return time.isValid() ? time.toUTC().toString(Qt::ISODateWithMs) : QString();
+}
+
+EggRecord eggAt(const QSqlQuery &query)
+{
+    return EggRecord{query.value(0).toLongLong(), query.value(1).toInt(),    query.value(2).toString(),
+                     query.value(3).toString(),   query.value(4).toString(), query.value(5).toString(),
+                     QDateTime::fromString(query.value(6).toString(), Qt::ISODateWithMs)};
+}
+
+QString json(const QVariantMap &fields)
+{
+    return fields.isEmpty() ? QString()
+                            : QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(fields)).toJson(QJsonDocument::Compact));
+}
+
+QVariantMap fieldsOf(const QString &text)
+{
+    return QJsonDocument::fromJson(text.toUtf8()).object().toVariantMap();
+}
+
+// How a file looks before anything in it is changed.
+struct FileKind {
+    enum { Empty, Ours, Newer, Foreign } kind = Empty;
+    int version = 0;
+    QString tables;
+};
+
+FileKind classify(QSqlQuery &query, const QString &path)
+{
+    FileKind file;
+    exec(query, QStringLiteral("PRAGMA user_version"), {}, kCannotRead, path);
+    file.version = query.next() ? query.value(0).toInt() : 0;
+    exec(query, QStringLiteral("PRAGMA application_id"), {}, kCannotRead, path);
+    const qint64 application = query.next() ? query.value(0).toLongLong() : 0;
+    exec(query, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"), {}, kCannotRead,
+         path);
+    QSet<QString> tables;
+    QStringList names;
+    while (query.next()) {
+        tables.insert(query.value(0).toString());
+        names << query.value(0).toString();
+    }
+    query.finish();
+    file.tables = names.join(QStringLiteral(", "));
+    const bool ourTables = tables.contains(QStringLiteral("series")) && tables.contains(QStringLiteral("egg"));
+    if (application != 0 && application != kApplicationId)
+        file.kind = FileKind::Foreign;
+    else if (tables.isEmpty() && file.version == 0)
+        file.kind = FileKind::Empty;
+    else if (file.version > SeriesStore::SchemaVersion && (ourTables || application == kApplicationId))
+        file.kind = FileKind::Newer;
+    else if (file.version >= 1 && file.version <= SeriesStore::SchemaVersion && ourTables && kOwnTables.contains(tables))
+        file.kind = FileKind::Ours;
+    else
+        file.kind = FileKind::Foreign;
+    return file;
+}
+
+void refuse(const FileKind &file, const QString &path)
+{
+    if (file.kind == FileKind::Newer)
+        fail(kCannotRead, path,
+             QStringLiteral("sie stammt von einer neueren Version von Haugh (Schema %1, diese kennt %2)")
+                 .arg(file.version)
+                 .arg(SeriesStore::SchemaVersion));
+    if (file.kind == FileKind::Foreign)
+        fail(kCannotRead, path,
+             file.tables.isEmpty()
+                 ? QStringLiteral("sie ist keine Datenbank von Haugh")
+                 : QStringLiteral("sie ist keine Datenbank von Haugh (Tabellen: %1)").arg(file.tables));
+}
+
+// The first bytes of every SQLite database.
+bool looksLikeSqlite(const QString &path, QString &reason)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        reason = file.errorString();
+        return false;
+    }
+    if (file.size() == 0)
+        return true; // a new, empty file
+    if (file.read(16) != QByteArrayLiteral("SQLite format 3\0")) {
+        reason = QStringLiteral("die Datei ist beschädigt oder keine SQLite-Datenbank");
+        return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -105,6 +223,17 @@ QString SeriesStore::defaultPath()
     // Named in full: the command line runs without an application object.
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
            QStringLiteral("/Haugh/messreihen.sqlite");
+}
+
+QString SeriesStore::userName()
+{
+    static const QString name = [] {
+        if (const passwd *user = ::getpwuid(::geteuid()); user && user->pw_name && *user->pw_name)
+            return QString::fromLocal8Bit(user->pw_name);
+        const QString fromEnvironment = qEnvironmentVariable("USER");
+        return fromEnvironment.isEmpty() ? QStringLiteral("uid %1").arg(::geteuid()) : fromEnvironment;
+    }();
+    return name;
 }
 
 SeriesStore::SeriesStore(const QString &path)
@@ -139,6 +268,7 @@ auto SeriesStore::write(const QString &what, Work work)
     exec(query, QStringLiteral("BEGIN IMMEDIATE"), {}, what, m_path);
     try {
         auto result = work(query);
+        query.finish();
         exec(query, QStringLiteral("COMMIT"), {}, what, m_path);
         return result;
     } catch (...) {
@@ -155,79 +285,160 @@ void SeriesStore::open()
     const QFileInfo file(m_path);
     if (!file.exists() && !QDir().mkpath(file.absolutePath()))
         fail(kCannotWrite, m_path, QStringLiteral("der Ordner kann nicht angelegt werden"));
+    QString reason;
+    if (file.exists() && !looksLikeSqlite(m_path, reason))
+        fail(kCannotRead, m_path, reason);
+
     // WAL needs its side files beside the database: both must be writable.
     const QFileInfo folder(file.absolutePath());
+    bool immutable = false;
     if (file.exists() && (!file.isWritable() || !folder.isWritable())) {
         m_readOnly = true;
-        m_readOnlyReason = file.isWritable() ? QStringLiteral("der Ordner ist schreibgeschützt")
-                                             : QStringLiteral("die Datei ist schreibgeschützt");
+        m_readOnlyReason = folder.isWritable() ? QStringLiteral("die Datei ist schreibgeschützt")
+                                               : QStringLiteral("der Ordner ist schreibgeschützt");
+        // In a folder it cannot write, SQLite cannot make the index of the
+        // log either; nobody can be writing there, so the file is read as it
+        // stands. A log left behind by a crash still needs the normal way.
+        const QFileInfo log(m_path + QStringLiteral("-wal"));
+        immutable = !folder.isWritable() && !(log.exists() && log.size() > 0);
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     if (!db.isValid())
         fail(kCannotRead, m_path, QStringLiteral("der SQLite-Treiber von Qt fehlt (libqt6sql6-sqlite)"));
-    db.setDatabaseName(m_path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000") +
-                         (m_readOnly ? QStringLiteral(";QSQLITE_OPEN_READONLY") : QString()));
+    if (immutable) {
+        db.setDatabaseName(QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded) +
+                           QStringLiteral("?immutable=1"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+    } else {
+        db.setDatabaseName(m_path);
+        // Long enough for another program's upgrade or import to finish.
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000") +
+                             (m_readOnly ? QStringLiteral(";QSQLITE_OPEN_READONLY") : QString()));
+    }
     if (!db.open())
         fail(kCannotRead, m_path, reasonOf(db.lastError()));
 
     QSqlQuery query(db);
-    exec(query, QStringLiteral("PRAGMA user_version"), {}, kCannotRead, m_path);
-    const int version = query.next() ? query.value(0).toInt() : 0;
-    exec(query, QStringLiteral("SELECT count(*) FROM sqlite_master"), {}, kCannotRead, m_path);
-    const bool empty = query.next() && query.value(0).toInt() == 0;
-    query.finish();
-    if (version > SchemaVersion)
-        fail(kCannotRead, m_path,
-             QStringLiteral("sie stammt von einer neueren Version von Haugh (Schema %1, diese kennt %2)")
-                 .arg(version)
-                 .arg(SchemaVersion));
+    // One snapshot: a file another program is creating is seen before or
+    // after, never half made.
+    exec(query, QStringLiteral("BEGIN"), {}, kCannotRead, m_path);
+    FileKind kind;
+    try {
+        kind = classify(query, m_path);
+    } catch (...) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+    exec(query, QStringLiteral("COMMIT"), {}, kCannotRead, m_path);
+    refuse(kind, m_path);
     if (m_readOnly) {
-        if (version < SchemaVersion && !empty)
+        if (kind.kind == FileKind::Empty)
+            fail(kCannotRead, m_path, QStringLiteral("sie ist leer und kann nur lesbar nicht angelegt werden"));
+        if (kind.version < SchemaVersion)
             fail(kCannotRead, m_path, QStringLiteral("sie ist älter und kann nur lesbar nicht aktualisiert werden"));
         return;
     }
-    exec(query, QStringLiteral("PRAGMA journal_mode=WAL"), {}, kCannotWrite, m_path);
+
+    // Two programs switching one file at once meet in a lock that SQLite
+    // answers with "busy" at once rather than wait for: try again.
+    for (int attempt = 0;; ++attempt) {
+        try {
+            exec(query, QStringLiteral("PRAGMA journal_mode=WAL"), {}, kCannotWrite, m_path);
+            break;
+        } catch (const EHaughError &) {
+            if ((query.lastError().nativeErrorCode().toInt() & 0xFF) != 5 || attempt >= 100)
+                throw;
+            QThread::msleep(50);
+        }
+    }
+    const QString mode = query.next() ? query.value(0).toString().toLower() : QString();
+    query.finish();
+    if (mode != QStringLiteral("wal"))
+        fail(kCannotWrite, m_path,
+             QStringLiteral("die Datei kann nicht mit Write-Ahead-Log geführt werden (Modus „%1“), etwa auf einem "
+                            "Netzlaufwerk; bitte eine lokale Datei wählen")
+                 .arg(mode));
     exec(query, QStringLiteral("PRAGMA synchronous=FULL"), {}, kCannotWrite, m_path);
-    exec(query, QStringLiteral("PRAGMA foreign_keys=ON"), {}, kCannotWrite, m_path);
-    if (empty) {
+    if (kind.kind != FileKind::Ours || kind.version < SchemaVersion) {
+        // Decided again under the write lock: another program may have
+        // created or upgraded the file in the meantime. Foreign keys stay
+        // off while tables are rebuilt, or dropping one would empty another.
+        exec(query, QStringLiteral("PRAGMA foreign_keys=OFF"), {}, kCannotWrite, m_path);
         write(kCannotWrite, [&](QSqlQuery &q) {
-            for (const char *statement : kSchema)
-                exec(q, QString::fromLatin1(statement), {}, kCannotWrite, m_path);
-            exec(q, QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion), {}, kCannotWrite, m_path);
+            kind = classify(q, m_path);
+            refuse(kind, m_path);
+            if (kind.kind == FileKind::Empty)
+                create(q);
+            else if (kind.version < SchemaVersion)
+                upgrade(q, kind.version);
             return 0;
         });
-    } else if (version < SchemaVersion) {
-        upgrade(version);
     }
+    exec(query, QStringLiteral("PRAGMA foreign_keys=ON"), {}, kCannotWrite, m_path);
+    exec(query, QStringLiteral("PRAGMA foreign_key_check"), {}, kCannotRead, m_path);
+    if (query.next())
+        fail(kCannotRead, m_path, QStringLiteral("Eier ohne ihre Messreihe gefunden; die Datei ist beschädigt"));
+    query.finish();
 }
 
-void SeriesStore::upgrade(int from)
+void SeriesStore::create(QSqlQuery &query)
 {
-    // A copy of the file as it was comes first: an upgrade cut short leaves
-    // the user's data behind in it.
-    QSqlQuery query(QSqlDatabase::database(m_connection));
-    exec(query, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"), {}, kCannotWrite, m_path);
-    // A checkpoint held up by another program would leave data out of the copy.
-    if (!query.next() || query.value(0).toInt() != 0)
-        fail(kCannotWrite, m_path, QStringLiteral("die Datenbank ist von einem anderen Programm gesperrt"));
-    query.finish();
-    const QString backup = m_path + QStringLiteral(".schema%1.bak").arg(from);
-    QFile::remove(backup);
-    QFile original(m_path);
-    if (!original.copy(backup))
-        fail(kCannotWrite, m_path, QStringLiteral("die Sicherung %1 vor dem Aktualisieren misslang: %2")
-                                       .arg(backup, original.errorString()));
-    write(kCannotWrite, [&](QSqlQuery &q) {
-        if (from < 2) { // schema 1 had no grade limits of its own
-            exec(q, QStringLiteral("ALTER TABLE series ADD COLUMN limit_aa TEXT NOT NULL DEFAULT '72'"), {},
-                 kCannotWrite, m_path);
-            exec(q, QStringLiteral("ALTER TABLE series ADD COLUMN limit_a TEXT NOT NULL DEFAULT '60'"), {},
-                 kCannotWrite, m_path);
+    for (const char *statement : kSchema)
+        exec(query, QString::fromLatin1(statement), {}, kCannotWrite, m_path);
+    exec(query, QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId), {}, kCannotWrite, m_path);
+    exec(query, QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion), {}, kCannotWrite, m_path);
+}
+
+QString SeriesStore::backUp(int from)
+{
+    // Read by a second connection while this one holds the write lock: the
+    // copy is exactly what is upgraded, and no other program can change
+    // the file between the two.
+    QString backup = m_path + QStringLiteral(".schema%1.bak").arg(from);
+    for (int n = 2; QFileInfo::exists(backup); ++n)
+        backup = m_path + QStringLiteral(".schema%1.%2.bak").arg(from).arg(n);
+    const QString connection = m_connection + QStringLiteral("-backup");
+    QString failure;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(m_path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!db.open()) {
+            failure = reasonOf(db.lastError());
+        } else {
+            QSqlQuery query(db);
+            query.prepare(QStringLiteral("VACUUM INTO ?"));
+            query.addBindValue(backup);
+            if (!query.exec())
+                failure = reasonOf(query.lastError());
         }
-        exec(q, QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion), {}, kCannotWrite, m_path);
-        return 0;
-    });
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    if (!failure.isEmpty())
+        fail(kCannotWrite, m_path,
+             QStringLiteral("die Sicherung %1 vor dem Aktualisieren misslang: %2").arg(backup, failure));
+    return backup;
+}
+
+void SeriesStore::upgrade(QSqlQuery &query, int from)
+{
+    backUp(from);
+    const auto run = [&](const QString &sql) { exec(query, sql, {}, kCannotWrite, m_path); };
+    // Schema 3 never hands an id out twice (AUTOINCREMENT), keeps when
+    // each egg was recorded, and keeps a history: the tables are rebuilt.
+    run(QStringLiteral("DROP INDEX IF EXISTS egg_series"));
+    run(QStringLiteral("ALTER TABLE egg RENAME TO egg_before"));
+    run(QStringLiteral("ALTER TABLE series RENAME TO series_before"));
+    create(query);
+    // Schema 1 had no grade limits of its own.
+    run(QStringLiteral("INSERT INTO series (id, %1) SELECT id, name, date, flock, age_weeks, examiner, remark, %2 "
+                       "FROM series_before")
+            .arg(kHeadColumns, from < 2 ? QStringLiteral("'72', '60'") : QStringLiteral("limit_aa, limit_a")));
+    run(QStringLiteral("INSERT INTO egg (id, series_id, position, ident, weight, height, remark) "
+                       "SELECT id, series_id, position, ident, weight, height, remark FROM egg_before"));
+    run(QStringLiteral("DROP TABLE egg_before"));
+    run(QStringLiteral("DROP TABLE series_before"));
 }
 
 QList<SeriesSummary> SeriesStore::listSeries(const QString &filter) const
@@ -236,7 +447,7 @@ QList<SeriesSummary> SeriesStore::listSeries(const QString &filter) const
     QSqlQuery query(db);
     query.setForwardOnly(true);
     exec(query,
-         QStringLiteral("SELECT id, name, date FROM series WHERE ? = '' OR instr(lower(name), lower(?)) > 0 "
+         QStringLiteral("SELECT id, name, date, flock FROM series WHERE ? = '' OR instr(lower(name), lower(?)) > 0 "
                         "OR instr(lower(flock), lower(?)) > 0 OR instr(date, ?) > 0 ORDER BY date DESC, id DESC"),
          {filter, filter, filter, filter}, kCannotRead, m_path);
     QList<SeriesSummary> list;
@@ -244,18 +455,25 @@ QList<SeriesSummary> SeriesStore::listSeries(const QString &filter) const
     while (query.next()) {
         at.insert(query.value(0).toLongLong(), list.size());
         list.append(SeriesSummary{query.value(0).toLongLong(), query.value(1).toString(),
-                                  QDate::fromString(query.value(2).toString(), Qt::ISODate), {}, 0, 0, {}});
+                                  QDate::fromString(query.value(2).toString(), Qt::ISODate), query.value(3).toString(),
+                                  0, 0, {}});
     }
     // Counts and means from the texts typed, in Extended.
     exec(query, QStringLiteral("SELECT series_id, weight, height FROM egg"), {}, kCannotRead, m_path);
     QHash<qint64, SampleStatistics> statistics;
     while (query.next()) {
         const auto found = at.constFind(query.value(0).toLongLong());
-        if (found != at.constEnd())
-            countEgg(statistics[*found], query.value(1).toString(), query.value(2).toString());
+        if (found == at.constEnd())
+            continue;
+        SeriesSummary &summary = list[*found];
+        ++summary.count;
+        if (const std::optional<Extended> hu = ValidHaughUnit(query.value(1).toString(), query.value(2).toString()))
+            statistics[*found].addValid(*hu);
     }
-    for (auto it = statistics.cbegin(); it != statistics.cend(); ++it)
-        summarize(*it, list[it.key()]);
+    for (auto it = statistics.cbegin(); it != statistics.cend(); ++it) {
+        list[it.key()].validCount = int(it->count());
+        list[it.key()].mean = it->mean();
+    }
     return list;
 }
 
@@ -264,9 +482,14 @@ SeriesSummary SeriesStore::summaryOf(qint64 series) const
     const SeriesHead head = this->head(series);
     SeriesSummary summary{series, head.name, head.date, head.flock, 0, 0, {}};
     SampleStatistics statistics;
-    for (const EggRecord &egg : eggs(series))
-        countEgg(statistics, egg.weight, egg.height);
-    summarize(statistics, summary);
+    for (const EggRecord &egg : eggs(series)) {
+        ++summary.count;
+        if (const std::optional<Extended> hu = ValidHaughUnit(egg.weight, egg.height))
+            statistics.addValid(*hu);
+    }
+    summary.validCount = int(statistics.count());
+    if (statistics.count() > 0)
+        summary.mean = statistics.mean();
     return summary;
 }
 
@@ -287,22 +510,10 @@ bool SeriesStore::hasSeries(qint64 series) const
     return query.next();
 }
 
-QList<HistoryEntry> SeriesStore::history(qint64) const
-{
-    return {};
-}
-
-qint64 SeriesStore::createSeries(const SeriesHead &head)
-{
-    return write(kCannotWrite, [&](QSqlQuery &q) { return insertSeries(q, head, 0); });
-}
-
 SeriesHead SeriesStore::head(qint64 series) const
 {
     QSqlQuery query(QSqlDatabase::database(m_connection));
-    exec(query, QStringLiteral("SELECT name, date, flock, age_weeks, examiner, remark, limit_aa, limit_a FROM series "
-                               "WHERE id = ?"),
-         {series}, kCannotRead, m_path);
+    exec(query, QStringLiteral("SELECT %1 FROM series WHERE id = ?").arg(kHeadColumns), {series}, kCannotRead, m_path);
     if (!query.next())
         fail(kCannotRead, m_path, QStringLiteral("keine Messreihe %1").arg(series));
     return SeriesHead{query.value(0).toString(), QDate::fromString(query.value(1).toString(), Qt::ISODate),
@@ -311,91 +522,151 @@ SeriesHead SeriesStore::head(qint64 series) const
                       query.value(6).toString(),  query.value(7).toString()};
 }
 
-void SeriesStore::updateHead(qint64 series, const SeriesHead &head)
-{
-    write(kCannotWrite, [&](QSqlQuery &q) {
-        exec(q, QStringLiteral("UPDATE series SET name = ?, date = ?, flock = ?, age_weeks = ?, examiner = ?, "
-                               "remark = ?, limit_aa = ?, limit_a = ? WHERE id = ?"),
-             {head.name, head.date.toString(Qt::ISODate), head.flock, head.ageWeeks, head.examiner, head.remark,
-              head.limitAA, head.limitA, series},
-             kCannotWrite, m_path);
-        changedOne(q, QStringLiteral("die Messreihe gibt es nicht mehr"));
-        return 0;
-    });
-}
-
-void SeriesStore::deleteSeries(qint64 series)
-{
-    write(kCannotWrite, [&](QSqlQuery &q) {
-        exec(q, QStringLiteral("DELETE FROM series WHERE id = ?"), {series}, kCannotWrite, m_path);
-        changedOne(q, QStringLiteral("die Messreihe gibt es nicht mehr"));
-        return 0;
-    });
-}
-
 QList<EggRecord> SeriesStore::eggs(qint64 series) const
 {
     QSqlQuery query(QSqlDatabase::database(m_connection));
     query.setForwardOnly(true);
-    exec(query, QStringLiteral("SELECT id, position, ident, weight, height, remark FROM egg WHERE series_id = ? "
-                               "ORDER BY position, id"),
+    exec(query, QStringLiteral("SELECT %1 FROM egg WHERE series_id = ? ORDER BY position, id").arg(kEggColumns),
          {series}, kCannotRead, m_path);
     QList<EggRecord> eggs;
     while (query.next())
-        eggs.append(EggRecord{query.value(0).toLongLong(), query.value(1).toInt(), query.value(2).toString(),
-                              query.value(3).toString(), query.value(4).toString(), query.value(5).toString(), {}});
+        eggs.append(eggAt(query));
     return eggs;
 }
 
-EggRecord SeriesStore::addEgg(qint64 series, EggRecord egg)
+void SeriesStore::note(QSqlQuery &query, qint64 series, qint64 egg, HistoryEntry::Action action, bool undo,
+                       const QVariantMap &before, const QVariantMap &after)
+{
+    exec(query,
+         QStringLiteral("INSERT INTO history (time, user, series_id, egg_id, action, undo, before, after) "
+                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+         {timeText(QDateTime::currentDateTimeUtc()), userName(), series, egg, int(action), undo ? 1 : 0, json(before),
+          json(after)},
+         kCannotWrite, m_path);
+}
+
+qint64 SeriesStore::createSeries(const SeriesHead &head)
 {
     return write(kCannotWrite, [&](QSqlQuery &q) {
-        if (egg.position <= 0) {
-            exec(q, QStringLiteral("SELECT coalesce(max(position), 0) + 1 FROM egg WHERE series_id = ?"), {series},
-                 kCannotWrite, m_path);
-            egg.position = q.next() ? q.value(0).toInt() : 1;
+        const qint64 series = insertSeries(q, head, 0);
+        note(q, series, 0, HistoryEntry::Action::SeriesCreated, false, {}, HistoryFields(head));
+        return series;
+    });
+}
+
+void SeriesStore::updateHead(qint64 series, const SeriesHead &expected, const SeriesHead &head, bool undo)
+{
+    write(kCannotWrite, [&](QSqlQuery &q) {
+        exec(q,
+             QStringLiteral("UPDATE series SET name = ?, date = ?, flock = ?, age_weeks = ?, examiner = ?, "
+                            "remark = ?, limit_aa = ?, limit_a = ? WHERE id = ? AND ") +
+                 kHeadMatches,
+             headValues(head) + QVariantList{series} + headValues(expected), kCannotWrite, m_path);
+        changedOne(q, kHeadMoved);
+        note(q, series, 0, HistoryEntry::Action::HeadChanged, undo, HistoryFields(expected), HistoryFields(head));
+        return 0;
+    });
+}
+
+void SeriesStore::deleteSeries(qint64 series, const QList<EggRecord> &expected, bool undo)
+{
+    write(kCannotWrite, [&](QSqlQuery &q) {
+        if (!hasSeries(series) || eggs(series) != expected)
+            throw EStoreConflict(QStringLiteral("Die Änderung wurde nicht gespeichert: %1").arg(kHeadMoved));
+        QStringList ids;
+        for (const EggRecord &egg : expected) {
+            exec(q, QStringLiteral("DELETE FROM egg WHERE ") + kEggMatches, eggMatch(series, egg), kCannotWrite, m_path);
+            changedOne(q, kEggMoved);
+            note(q, series, egg.id, HistoryEntry::Action::EggDeleted, undo, HistoryFields(egg), {});
+            ids << QString::number(egg.id);
         }
-        exec(q, QStringLiteral("INSERT INTO egg (id, series_id, position, ident, weight, height, remark) "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-             {egg.id > 0 ? QVariant(egg.id) : QVariant(), series, egg.position, egg.ident, egg.weight, egg.height,
-              egg.remark},
+        const SeriesHead before = head(series);
+        exec(q, QStringLiteral("DELETE FROM series WHERE id = ?"), {series}, kCannotWrite, m_path);
+        changedOne(q, kHeadMoved);
+        QVariantMap fields = HistoryFields(before);
+        fields.insert(QStringLiteral("Eier"), ids.join(u','));
+        note(q, series, 0, HistoryEntry::Action::SeriesDeleted, undo, fields, {});
+        return 0;
+    });
+}
+
+EggRecord SeriesStore::insertEgg(QSqlQuery &query, qint64 series, EggRecord egg)
+{
+    if (egg.position <= 0) {
+        exec(query, QStringLiteral("SELECT coalesce(max(position), 0) + 1 FROM egg WHERE series_id = ?"), {series},
              kCannotWrite, m_path);
-        egg.id = q.lastInsertId().toLongLong();
-        return egg;
+        egg.position = query.next() ? query.value(0).toInt() : 1;
+    }
+    if (!egg.recorded.isValid() && egg.id == 0)
+        egg.recorded = QDateTime::currentDateTimeUtc();
+    // An id given back is the same egg returning; a plain insert would fail
+    // on one in use, so no other egg is ever overwritten.
+    exec(query,
+         QStringLiteral("INSERT INTO egg (id, series_id, position, ident, weight, height, remark, recorded) "
+                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+         {egg.id > 0 ? QVariant(egg.id) : QVariant(), series, egg.position, egg.ident, egg.weight, egg.height,
+          egg.remark, timeText(egg.recorded)},
+         kCannotWrite, m_path);
+    egg.id = query.lastInsertId().toLongLong();
+    return egg;
+}
+
+EggRecord SeriesStore::addEgg(qint64 series, EggRecord egg, bool undo)
+{
+    return write(kCannotWrite, [&](QSqlQuery &q) {
+        if (!hasSeries(series))
+            throw EStoreConflict(QStringLiteral("Das Ei wurde nicht gespeichert: die Messreihe gibt es nicht mehr"));
+        if (egg.id > 0) {
+            exec(q, QStringLiteral("SELECT 1 FROM egg WHERE id = ?"), {egg.id}, kCannotWrite, m_path);
+            if (q.next())
+                throw EStoreConflict(QStringLiteral("Das Ei wurde nicht gespeichert: es ist schon gespeichert"));
+        }
+        const EggRecord stored = insertEgg(q, series, egg);
+        note(q, series, stored.id, HistoryEntry::Action::EggRecorded, undo, {}, HistoryFields(stored));
+        return stored;
     });
 }
 
-void SeriesStore::updateEgg(const EggRecord &egg)
+void SeriesStore::updateEgg(qint64 series, const EggRecord &expected, const EggRecord &egg, bool undo)
 {
     write(kCannotWrite, [&](QSqlQuery &q) {
-        exec(q, QStringLiteral("UPDATE egg SET position = ?, ident = ?, weight = ?, height = ?, remark = ? WHERE id = ?"),
-             {egg.position, egg.ident, egg.weight, egg.height, egg.remark, egg.id}, kCannotWrite, m_path);
-        changedOne(q, QStringLiteral("das Ei gibt es nicht mehr"));
+        exec(q,
+             QStringLiteral("UPDATE egg SET position = ?, ident = ?, weight = ?, height = ?, remark = ? WHERE ") +
+                 kEggMatches,
+             QVariantList{egg.position, egg.ident, egg.weight, egg.height, egg.remark} + eggMatch(series, expected),
+             kCannotWrite, m_path);
+        changedOne(q, kEggMoved);
+        EggRecord after = egg;
+        after.recorded = expected.recorded;
+        note(q, series, expected.id, HistoryEntry::Action::EggChanged, undo, HistoryFields(expected),
+             HistoryFields(after));
         return 0;
     });
 }
 
-void SeriesStore::deleteEgg(qint64 egg)
+void SeriesStore::deleteEgg(qint64 series, const EggRecord &expected, bool undo)
 {
     write(kCannotWrite, [&](QSqlQuery &q) {
-        exec(q, QStringLiteral("DELETE FROM egg WHERE id = ?"), {egg}, kCannotWrite, m_path);
-        changedOne(q, QStringLiteral("das Ei gibt es nicht mehr"));
+        exec(q, QStringLiteral("DELETE FROM egg WHERE ") + kEggMatches, eggMatch(series, expected), kCannotWrite,
+             m_path);
+        changedOne(q, kEggMoved);
+        note(q, series, expected.id, HistoryEntry::Action::EggDeleted, undo, HistoryFields(expected), {});
         return 0;
     });
 }
 
-qint64 SeriesStore::importSeries(const SeriesHead &head, const QList<EggRecord> &eggs, qint64 id)
+qint64 SeriesStore::importSeries(const SeriesHead &head, const QList<EggRecord> &eggs, qint64 id, bool undo)
 {
     return write(kCannotWrite, [&](QSqlQuery &q) {
         const qint64 series = insertSeries(q, head, id);
+        note(q, series, 0, HistoryEntry::Action::SeriesImported, undo, {}, HistoryFields(head));
         int position = 0;
-        for (const EggRecord &egg : eggs) {
-            exec(q, QStringLiteral("INSERT INTO egg (id, series_id, position, ident, weight, height, remark) "
-                                   "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                 {egg.id > 0 ? QVariant(egg.id) : QVariant(), series, egg.position > 0 ? egg.position : position + 1,
-                  egg.ident, egg.weight, egg.height, egg.remark},
-                 kCannotWrite, m_path);
+        for (EggRecord egg : eggs) {
+            if (egg.position <= 0)
+                egg.position = position + 1;
             position = std::max(position + 1, egg.position);
+            const EggRecord stored = insertEgg(q, series, egg);
+            note(q, series, stored.id, HistoryEntry::Action::EggRecorded, undo, {}, HistoryFields(stored));
         }
         return series;
     });
@@ -403,10 +674,92 @@ qint64 SeriesStore::importSeries(const SeriesHead &head, const QList<EggRecord> 
 
 qint64 SeriesStore::insertSeries(QSqlQuery &query, const SeriesHead &head, qint64 id)
 {
-    exec(query, QStringLiteral("INSERT INTO series (id, name, date, flock, age_weeks, examiner, remark, limit_aa, limit_a) "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-         {id > 0 ? QVariant(id) : QVariant(), head.name, head.date.toString(Qt::ISODate), head.flock, head.ageWeeks,
-          head.examiner, head.remark, head.limitAA, head.limitA},
-         kCannotWrite, m_path);
+    exec(query, QStringLiteral("INSERT INTO series (id, %1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(kHeadColumns),
+         QVariantList{id > 0 ? QVariant(id) : QVariant()} + headValues(head), kCannotWrite, m_path);
     return query.lastInsertId().toLongLong();
+}
+
+QList<HistoryEntry> SeriesStore::readHistory(const QString &where, const QVariantList &values) const
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection));
+    query.setForwardOnly(true);
+    exec(query,
+         QStringLiteral("SELECT id, time, user, series_id, egg_id, action, undo, before, after FROM history ") + where +
+             QStringLiteral(" ORDER BY id"),
+         values, kCannotRead, m_path);
+    QList<HistoryEntry> entries;
+    while (query.next()) {
+        HistoryEntry entry;
+        entry.id = query.value(0).toLongLong();
+        entry.time = QDateTime::fromString(query.value(1).toString(), Qt::ISODateWithMs);
+        entry.user = query.value(2).toString();
+        entry.series = query.value(3).toLongLong();
+        entry.egg = query.value(4).toLongLong();
+        entry.action = HistoryEntry::Action(query.value(5).toInt());
+        entry.undo = query.value(6).toInt() != 0;
+        entry.before = fieldsOf(query.value(7).toString());
+        entry.after = fieldsOf(query.value(8).toString());
+        entries.append(entry);
+    }
+    return entries;
+}
+
+QList<HistoryEntry> SeriesStore::history(qint64 series) const
+{
+    return readHistory(QStringLiteral("WHERE series_id = ?"), {series});
+}
+
+QList<HistoryEntry> SeriesStore::wholeHistory() const
+{
+    return readHistory({}, {});
+}
+
+SeriesStore::DeletedSeries SeriesStore::deletedSeries(qint64 series) const
+{
+    const QList<HistoryEntry> entries = readHistory(
+        QStringLiteral("WHERE series_id = ? AND egg_id = 0 AND action = ?"), {series, int(HistoryEntry::Action::SeriesDeleted)});
+    if (entries.isEmpty())
+        fail(kCannotRead, m_path, QStringLiteral("Messreihe %1 wurde nie gelöscht").arg(series));
+    DeletedSeries deleted{HeadFromHistory(entries.last().before), {}};
+    for (const QString &id : entries.last().before.value(QStringLiteral("Eier")).toString().split(u',', Qt::SkipEmptyParts))
+        deleted.eggs.append(deletedEgg(id.toLongLong()));
+    return deleted;
+}
+
+EggRecord SeriesStore::deletedEgg(qint64 egg) const
+{
+    const QList<HistoryEntry> entries =
+        readHistory(QStringLiteral("WHERE egg_id = ? AND action = ?"), {egg, int(HistoryEntry::Action::EggDeleted)});
+    if (entries.isEmpty())
+        fail(kCannotRead, m_path, QStringLiteral("Ei %1 wurde nie gelöscht").arg(egg));
+    EggRecord record = EggFromHistory(entries.last().before);
+    record.id = egg;
+    return record;
+}
+
+bool SeriesStore::changedElsewhere() const
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection));
+    exec(query, QStringLiteral("PRAGMA data_version"), {}, kCannotRead, m_path);
+    const qint64 version = query.next() ? query.value(0).toLongLong() : 0;
+    const qint64 before = std::exchange(m_dataVersion, version);
+    return before >= 0 && before != version;
+}
+
+qint64 SeriesStore::lastHistoryId() const
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection));
+    exec(query, QStringLiteral("SELECT coalesce(max(id), 0) FROM history"), {}, kCannotRead, m_path);
+    return query.next() ? query.value(0).toLongLong() : 0;
+}
+
+QSet<qint64> SeriesStore::seriesChangedSince(qint64 since) const
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection));
+    query.setForwardOnly(true);
+    exec(query, QStringLiteral("SELECT DISTINCT series_id FROM history WHERE id > ?"), {since}, kCannotRead, m_path);
+    QSet<qint64> series;
+    while (query.next())
+        series.insert(query.value(0).toLongLong());
+    return series;
 }

@@ -4,29 +4,48 @@
 // one named connection per open store.
 //
 // Measurements are kept as the texts typed; every HU is computed from them
-// when needed, in Extended, never stored. Every change is one transaction,
-// committed before the call returns; the database runs in WAL mode with
-// full synchronisation, so that nothing confirmed is lost to a crash or a
-// power cut. The schema's version is PRAGMA user_version: an older file is
-// backed up and upgraded, a newer one refused.
+// when needed (eggs/Evaluation.h), never stored. Every change is one
+// transaction, committed before the call returns, together with its rows
+// in the history, which is only ever appended to. The database runs in WAL
+// mode with full synchronisation, so that nothing confirmed is lost to a
+// crash or a power cut.
+//
+// Ids of series and eggs are never handed out twice. Every change of an egg
+// or a head names the series and the values it expects to find: when
+// another program (or a step of an undo stack that no longer fits) meets
+// something else, nothing is changed and EStoreConflict says so.
+//
+// A file is recognised before anything in it is changed: a newer or foreign
+// one is refused. Creating and upgrading are decided under the write lock,
+// so that two programs opening one file at once agree; an upgrade first
+// backs the file up beside itself, never over an earlier backup. A file
+// that cannot be written is opened read-only (immutable when its folder
+// cannot be written either).
 //
 // Every failure throws EHaughError with a message that says what failed and
-// why: a locked, read-only, damaged or full database. A file that cannot be
-// written is opened read-only where it can be read.
+// why: a locked, read-only, damaged or full database.
 
+#include "HaughError.h"
 #include "eggs/Eggs.h"
 #include "eggs/History.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <optional>
 
 class QSqlQuery;
 
+// What was to be changed is not as expected: changed or deleted meanwhile.
+class EStoreConflict : public EHaughError {
+public:
+    using EHaughError::EHaughError;
+};
+
 class SeriesStore {
 public:
-    static constexpr int SchemaVersion = 2;
+    static constexpr int SchemaVersion = 3;
 
     // Opens or creates the database at path. Throws EHaughError.
     explicit SeriesStore(const QString &path);
@@ -41,43 +60,76 @@ public:
     const QString &readOnlyReason() const noexcept { return m_readOnlyReason; }
 
     // The series, newest first (by date, then by creation), whose name,
-    // flock or date contains the filter.
+    // flock or date contains the filter, with their counts and means.
     QList<SeriesSummary> listSeries(const QString &filter = {}) const;
     // The count and mean of one series, after its eggs changed.
     SeriesSummary summaryOf(qint64 series) const;
     // The newest series of that exact name.
     std::optional<qint64> findSeriesNamed(const QString &name) const;
     bool hasSeries(qint64 series) const;
-    // What happened to a series and its eggs, oldest first.
-    QList<HistoryEntry> history(qint64 series) const;
 
-    qint64 createSeries(const SeriesHead &head);
     SeriesHead head(qint64 series) const;
-    void updateHead(qint64 series, const SeriesHead &head);
-    void deleteSeries(qint64 series);
-
     QList<EggRecord> eggs(qint64 series) const;
-    // Stores a new egg (its id and, when 0, its position are assigned) or
-    // puts back a deleted one with its id and position.
-    EggRecord addEgg(qint64 series, EggRecord egg);
-    void updateEgg(const EggRecord &egg);
-    void deleteEgg(qint64 egg);
+
+    // The changes. `undo` marks those made by undoing or redoing a step.
+    qint64 createSeries(const SeriesHead &head);
+    // Changes the head from `expected` to `head`.
+    void updateHead(qint64 series, const SeriesHead &expected, const SeriesHead &head, bool undo = false);
+    // Deletes a series whose eggs are `expected`, keeping all of it in the
+    // history.
+    void deleteSeries(qint64 series, const QList<EggRecord> &expected, bool undo = false);
+    // Stores a new egg (its id, time and, when 0, its position are
+    // assigned), or puts back one deleted before, with its id.
+    EggRecord addEgg(qint64 series, EggRecord egg, bool undo = false);
+    // Changes an egg of the series from `expected` to `egg`.
+    void updateEgg(qint64 series, const EggRecord &expected, const EggRecord &egg, bool undo = false);
+    // Deletes an egg of the series that is still `expected`.
+    void deleteEgg(qint64 series, const EggRecord &expected, bool undo = false);
     // A new series with its eggs, in one transaction; with an id (and eggs
-    // with theirs), the same series put back.
-    qint64 importSeries(const SeriesHead &head, const QList<EggRecord> &eggs, qint64 id = 0);
+    // with theirs), the same series put back. Returns the series' id.
+    qint64 importSeries(const SeriesHead &head, const QList<EggRecord> &eggs, qint64 id = 0, bool undo = false);
+
+    // The history, oldest first: of one series and its eggs, or of all.
+    QList<HistoryEntry> history(qint64 series) const;
+    QList<HistoryEntry> wholeHistory() const;
+    // The last deletion of a series, as kept in the history: its head, and
+    // its eggs as they were.
+    struct DeletedSeries {
+        SeriesHead head;
+        QList<EggRecord> eggs;
+    };
+    DeletedSeries deletedSeries(qint64 series) const;
+    // The egg as it was when it was last deleted.
+    EggRecord deletedEgg(qint64 egg) const;
+
+    // Whether another program has committed anything since the last call;
+    // cheap enough to ask every second.
+    bool changedElsewhere() const;
+    // The newest history row, and the series with rows after `since`.
+    qint64 lastHistoryId() const;
+    QSet<qint64> seriesChangedSince(qint64 since) const;
 
     // The default database in the user's data folder.
     static QString defaultPath();
+    // Who changes things, as the history names them: the login name.
+    static QString userName();
 
 private:
     template <typename Work>
     auto write(const QString &what, Work work);
     void open();
-    void upgrade(int from);
+    void create(QSqlQuery &query);
+    void upgrade(QSqlQuery &query, int from);
+    QString backUp(int from);
     qint64 insertSeries(QSqlQuery &query, const SeriesHead &head, qint64 id);
+    EggRecord insertEgg(QSqlQuery &query, qint64 series, EggRecord egg);
+    void note(QSqlQuery &query, qint64 series, qint64 egg, HistoryEntry::Action action, bool undo,
+              const QVariantMap &before, const QVariantMap &after);
+    QList<HistoryEntry> readHistory(const QString &where, const QVariantList &values) const;
 
     QString m_path;
     QString m_connection;
     bool m_readOnly = false;
     QString m_readOnlyReason;
+    mutable qint64 m_dataVersion = -1;
 };

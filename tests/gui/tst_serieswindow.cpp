@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 
 class TestSeriesWindow : public QObject {
     Q_OBJECT
@@ -22,6 +23,11 @@ private slots:
     void enterRecordsEggsAsTyped();
     void undoAndRedoFromTheKeyboard();
     void refusedWriteKeepsTheTypedValues();
+    void refusedNumbersAreMarkedNotStored_data();
+    void refusedNumbersAreMarkedNotStored();
+    void undoShowsTheSeriesItChanges();
+    void otherProgramsChangesAppear();
+    void headChangedElsewhereIsNotOverwritten();
 
 private:
     QLineEdit *named(const QString &name) const
@@ -57,6 +63,31 @@ private:
         QTest::keyClick(named(QStringLiteral("Eiklarhöhe")), Qt::Key_Return);
         QCoreApplication::processEvents(); // the table and statistics follow the store
     }
+
+    QString status() const
+    {
+        for (QLabel *label : m_window->findChildren<QLabel *>()) {
+            if (label->accessibleName() == QStringLiteral("Status"))
+                return label->text();
+        }
+        return {};
+    }
+    QTableView *view(const QString &name) const
+    {
+        for (QTableView *table : m_window->findChildren<QTableView *>()) {
+            if (table->accessibleName() == name)
+                return table;
+        }
+        return nullptr;
+    }
+    void click(const QString &text)
+    {
+        for (QPushButton *button : m_window->findChildren<QPushButton *>()) {
+            if (button->text() == text)
+                button->click();
+        }
+    }
+    QString path() const { return m_dir->filePath(QStringLiteral("m.sqlite")); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<SeriesWindow> m_window;
@@ -95,7 +126,7 @@ void TestSeriesWindow::enterRecordsEggsAsTyped()
     QCOMPARE(cell(1, EggTableModel::Klasse), QStringLiteral("A"));
     QCOMPARE(cell(2, EggTableModel::HU), QStringLiteral("ungültig"));
     QCOMPARE(cell(2, EggTableModel::Kennung), QStringLiteral("3"));
-    QCOMPARE(statistic(QStringLiteral("Anzahl")), QStringLiteral("2"));
+    QCOMPARE(statistic(QStringLiteral("Anzahl")), QStringLiteral("3 Eier, 2 gültig"));
     QCOMPARE(statistic(QStringLiteral("ungültig")), QStringLiteral("1"));
     QVERIFY(named(QStringLiteral("Gewicht"))->text().isEmpty());
     QCOMPARE(QApplication::focusWidget(), named(QStringLiteral("Gewicht")));
@@ -112,7 +143,7 @@ void TestSeriesWindow::undoAndRedoFromTheKeyboard()
     QTest::keyClick(m_window.get(), Qt::Key_Z, Qt::ControlModifier);
     QCoreApplication::processEvents();
     QCOMPARE(m_window->document().store().eggs(m_window->currentSeries()).size(), 1);
-    QCOMPARE(statistic(QStringLiteral("Anzahl")), QStringLiteral("1"));
+    QCOMPARE(statistic(QStringLiteral("Anzahl")), QStringLiteral("1 Ei, 1 gültig"));
     QTest::keyClick(m_window.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(m_window->document().store().eggs(m_window->currentSeries()).size(), 2);
 }
@@ -137,6 +168,140 @@ void TestSeriesWindow::refusedWriteKeepsTheTypedValues()
     // Once the other program lets go, Enter records the egg kept in the fields.
     QTest::keyClick(named(QStringLiteral("Eiklarhöhe")), Qt::Key_Return);
     QCOMPARE(m_window->document().store().eggs(m_window->currentSeries()).size(), 1);
+}
+
+void TestSeriesWindow::refusedNumbersAreMarkedNotStored_data()
+{
+    QTest::addColumn<QString>("weight");
+    QTest::addColumn<QString>("height");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("minus") << "-62" << "7,5" << "Gewicht" << "Gewicht ist keine Zahl: -62";
+    QTest::newRow("a space inside") << "6 2,75" << "7,5" << "Gewicht" << "Gewicht ist keine Zahl: 6 2,75";
+    QTest::newRow("two separators") << "62,75" << "7,5,1" << "Eiklarhöhe" << "Eiklarhöhe ist keine Zahl: 7,5,1";
+    QTest::newRow("another unit") << "62,75" << "7,5 cm" << "Eiklarhöhe" << "Eiklarhöhe ist keine Zahl: 7,5 cm";
+    QTest::newRow("no height") << "62,75" << "" << "Eiklarhöhe" << "Eiklarhöhe fehlt";
+}
+
+void TestSeriesWindow::refusedNumbersAreMarkedNotStored()
+{
+    QFETCH(QString, weight);
+    QFETCH(QString, height);
+    QFETCH(QString, field);
+    QFETCH(QString, reason);
+    ModalBoxes boxes;
+    typeEgg(weight, height);
+    QVERIFY(boxes.seen().empty()); // said in the status line, where it is typed
+    QCOMPARE(status(), reason);
+    QCOMPARE(named(field)->accessibleDescription(), reason);
+    QCOMPARE(QApplication::focusWidget(), named(field));
+    QVERIFY(m_window->document().store().eggs(m_window->currentSeries()).isEmpty());
+    QCOMPARE(named(QStringLiteral("Gewicht"))->text(), weight); // nothing typed is lost
+
+    // The cell editor follows the same rule.
+    named(QStringLiteral("Gewicht"))->clear();
+    named(QStringLiteral("Eiklarhöhe"))->clear();
+    named(QStringLiteral("Gewicht"))->setFocus();
+    typeEgg(QStringLiteral("62,75"), QStringLiteral("7,5"));
+    QAbstractItemModel *eggs = view(QStringLiteral("Eier"))->model();
+    QVERIFY(!eggs->setData(eggs->index(0, EggTableModel::Gewicht), QStringLiteral("-62")));
+    QCOMPARE(status(), QStringLiteral("Gewicht ist keine Zahl: -62"));
+    QCOMPARE(m_window->document().store().eggs(m_window->currentSeries())[0].weight, QStringLiteral("62,75"));
+}
+
+void TestSeriesWindow::undoShowsTheSeriesItChanges()
+{
+    const qint64 first = m_window->currentSeries();
+    typeEgg(QStringLiteral("62,75"), QStringLiteral("7,5"));
+    click(QStringLiteral("Neue Messreihe"));
+    QVERIFY(m_window->currentSeries() != first);
+    named(QStringLiteral("Gewicht"))->setFocus();
+    QTest::keyClick(m_window.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_window->currentSeries(), first);
+    QCOMPARE(status(), QStringLiteral("Rückgängig: Ei 1 erfassen"));
+    QCOMPARE(view(QStringLiteral("Eier"))->model()->rowCount(), 0);
+    QTest::keyClick(m_window.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCoreApplication::processEvents();
+    QCOMPARE(status(), QStringLiteral("Wiederholen: Ei 1 erfassen"));
+    QCOMPARE(view(QStringLiteral("Eier"))->currentIndex().row(), 0); // the egg it brought back
+
+    // Refused under another program's lock: said once, and nothing older is
+    // replayed afterwards.
+    whileLocked(path(), [&] {
+        QTest::keyClick(m_window.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+    });
+    QVERIFY2(status().startsWith(QStringLiteral("Rückgängig nicht möglich:")) &&
+                 status().endsWith(QStringLiteral("der Verlauf wurde geleert.")),
+             qPrintable(status()));
+    QTest::keyClick(m_window.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(m_window->document().store().eggs(first).size(), 1);
+}
+
+void TestSeriesWindow::otherProgramsChangesAppear()
+{
+    const qint64 shown = m_window->currentSeries();
+    typeEgg(QStringLiteral("62,75"), QStringLiteral("7,5"));
+    view(QStringLiteral("Eier"))->selectRow(0);
+    QTest::keyClicks(named(QStringLiteral("Gewicht")), QStringLiteral("61"));
+
+    SeriesStore other(path());
+    other.addEgg(shown, EggRecord{0, 0, QStringLiteral("2"), QStringLiteral("60"), QStringLiteral("6"), {}, {}});
+    SeriesHead head;
+    head.name = QStringLiteral("Von nebenan");
+    head.date = QDate(2026, 12, 12);
+    other.importSeries(head, {EggRecord{0, 1, {}, QStringLiteral("60"), QStringLiteral("6"), {}, {}}});
+    // Seen by the window's own watch, within two seconds.
+    QTRY_COMPARE_WITH_TIMEOUT(view(QStringLiteral("Eier"))->model()->rowCount(), 2, 3000);
+    QCOMPARE(statistic(QStringLiteral("Anzahl")), QStringLiteral("2 Eier, 2 gültig"));
+    QCOMPARE(view(QStringLiteral("Messreihen"))->model()->rowCount(), 2);
+    QCOMPARE(named(QStringLiteral("Gewicht"))->text(), QStringLiteral("61")); // the entry row stays
+    QCOMPARE(view(QStringLiteral("Eier"))->currentIndex().row(), 0);          // and the selection
+    QCOMPARE(named(QStringLiteral("Kennung"))->text(), QStringLiteral("3")); // after the other's "2"
+    QCOMPARE(m_window->currentSeries(), shown);
+}
+
+void TestSeriesWindow::headChangedElsewhereIsNotOverwritten()
+{
+    const qint64 series = m_window->currentSeries();
+    SeriesStore other(path());
+    // The other program changes another field: both changes stay, unasked.
+    SeriesHead theirs = other.head(series);
+    theirs.examiner = QStringLiteral("Dort");
+    other.updateHead(series, other.head(series), theirs);
+    ModalBoxes boxes;
+    named(QStringLiteral("Bezeichnung"))->setText(QStringLiteral("Hier"));
+    emit named(QStringLiteral("Bezeichnung"))->editingFinished();
+    QVERIFY(boxes.seen().empty());
+    QCOMPARE(other.head(series).name, QStringLiteral("Hier"));
+    QCOMPARE(other.head(series).examiner, QStringLiteral("Dort"));
+    QCOMPARE(named(QStringLiteral("Prüfer"))->text(), QStringLiteral("Dort"));
+
+    // Both change the same field: the user chooses, first the other's value,
+    // then their own.
+    for (const bool mine : {false, true}) {
+        SeriesHead renamed = other.head(series);
+        renamed.name = QStringLiteral("Dort %1").arg(mine);
+        other.updateHead(series, other.head(series), renamed);
+        QString asked;
+        QTimer::singleShot(0, this, [&asked, mine] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            asked = box->informativeText();
+            for (QAbstractButton *button : box->buttons()) {
+                if (button->text() == (mine ? QStringLiteral("Meine Eingabe speichern") : QStringLiteral("Die andere übernehmen")))
+                    button->click();
+            }
+        });
+        named(QStringLiteral("Bezeichnung"))->setText(QStringLiteral("Hier %1").arg(mine));
+        emit named(QStringLiteral("Bezeichnung"))->editingFinished();
+        QCOMPARE(asked, QStringLiteral("Bezeichnung: dort „Dort %1“, hier „Hier %1“").arg(mine));
+        const QString kept = mine ? QStringLiteral("Hier 1") : QStringLiteral("Dort 0");
+        QCOMPARE(other.head(series).name, kept);
+        QCOMPARE(named(QStringLiteral("Bezeichnung"))->text(), kept);
+    }
 }
 
 HAUGH_TEST_MAIN(TestSeriesWindow)

@@ -1,16 +1,14 @@
-// The series store on a real SQLite file, the document's undo stack, the
-// files in and out, and the report: what a lab's data goes through.
+// The series store on real SQLite files and the document's undo stack:
+// what a lab's data goes through, with other programs on the same file.
 
 #include "HaughError.h"
 #include "LockedDatabase.h"
-#include "PrintedPages.h"
 #include "SeriesDocument.h"
-#include "eggs/SeriesCsv.h"
-#include "SeriesReport.h"
 #include "SeriesStore.h"
 #include "numbers/DecimalText.h"
+#include "stats/SampleStatistics.h"
 
-#include <QGuiApplication>
+#include <QDir>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -53,6 +51,75 @@ QString failureOf(const std::function<void()> &work)
     return {};
 }
 
+EggRecord egg(const QString &weight, const QString &ident = {})
+{
+    return EggRecord{0, 0, ident, weight, QStringLiteral("7"), {}, {}};
+}
+
+QStringList weightsOf(const SeriesStore &store, qint64 series)
+{
+    QStringList texts;
+    for (const EggRecord &stored : store.eggs(series))
+        texts << stored.weight;
+    return texts;
+}
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// The program, as a user without the right to write (root writes anywhere).
+Run runProgram(QStringList arguments, bool unprivileged, const QString &home)
+{
+    QString program = QStringLiteral(HAUGH_PROGRAM);
+    if (unprivileged && ::geteuid() == 0) {
+        arguments = QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", program} + arguments;
+        program = QStringLiteral("setpriv");
+    }
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.remove(QStringLiteral("DISPLAY"));
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    if (!process.waitForFinished(120000))
+        return {};
+    return Run{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+               QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+const char *const kSchema2[] = {
+    "CREATE TABLE series (id INTEGER PRIMARY KEY, name TEXT NOT NULL, date TEXT NOT NULL, "
+    "flock TEXT NOT NULL DEFAULT '', age_weeks TEXT NOT NULL DEFAULT '', examiner TEXT NOT NULL DEFAULT '', "
+    "remark TEXT NOT NULL DEFAULT '', limit_aa TEXT NOT NULL DEFAULT '72', limit_a TEXT NOT NULL DEFAULT '60')",
+    "CREATE TABLE egg (id INTEGER PRIMARY KEY, series_id INTEGER NOT NULL REFERENCES series(id) ON DELETE CASCADE, "
+    "position INTEGER NOT NULL, ident TEXT NOT NULL DEFAULT '', weight TEXT NOT NULL, height TEXT NOT NULL, "
+    "remark TEXT NOT NULL DEFAULT '')",
+    "CREATE INDEX egg_series ON egg(series_id, position)",
+    "INSERT INTO series (name, date) VALUES ('Alt', '2025-05-01')",
+    "INSERT INTO egg (series_id, position, weight, height) VALUES (1, 1, '60', '6')",
+    "INSERT INTO egg (series_id, position, weight, height) VALUES (1, 2, '61', '6')",
+    "DELETE FROM egg WHERE position = 2",
+    "PRAGMA user_version = 2",
+};
+
+QStringList schema2()
+{
+    QStringList statements;
+    for (const char *statement : kSchema2)
+        statements << QString::fromLatin1(statement);
+    return statements;
+}
+
 } // namespace
 
 class TestSeries : public QObject {
@@ -61,12 +128,19 @@ private slots:
     void initTestCase() { SetDecimalSymbol(QStringLiteral(",")); }
     void storedForGoodAsTyped();
     void olderFileIsBackedUpAndUpgraded();
-    void newerOrDamagedFileIsRefused();
+    void foreignFilesAreRefusedUntouched_data();
+    void foreignFilesAreRefusedUntouched();
+    void twoProgramsOpenOneFileAtOnce_data();
+    void twoProgramsOpenOneFileAtOnce();
     void lockedDatabaseSaysSoAndLosesNothing();
-    void readOnlyDatabaseIsReadOnly();
-    void undoAndRedoEveryEdit();
-    void redoneImportKeepsLaterSteps();
-    void refusedUndoDropsTheStep();
+    void readOnlyFolderIsReadable_data();
+    void readOnlyFolderIsReadable();
+    void undoNeverChangesAConfirmedEgg_data();
+    void undoNeverChangesAConfirmedEgg();
+    void importUndoKeepsTheHeadAsItIsNow();
+    void headKeystrokesAreOneStep();
+    void historyKeepsEveryStepAndRestores();
+    void changesOfOtherProgramsAreSeen();
 };
 
 void TestSeries::storedForGoodAsTyped()
@@ -74,20 +148,26 @@ void TestSeries::storedForGoodAsTyped()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("m.sqlite"));
     qint64 series = 0;
+    const QDateTime before = QDateTime::currentDateTimeUtc().addMSecs(-1);
     {
         SeriesStore store(path);
         series = store.createSeries(headNamed(QStringLiteral("Stall 3")));
         store.addEgg(series, EggRecord{0, 0, QStringLiteral("A1"), QStringLiteral("62.750"), QStringLiteral("7,5"), {}, {}});
+        store.addEgg(series, EggRecord{0, 0, QStringLiteral("A2"), QStringLiteral("-62"), QStringLiteral("7,5"), {}, {}});
     }
     SeriesStore again(path);
     const QList<EggRecord> eggs = again.eggs(series);
-    QCOMPARE(eggs.size(), 1);
+    QCOMPARE(eggs.size(), 2);
     QCOMPARE(eggs[0].weight, QStringLiteral("62.750")); // as typed, not normalised
     QCOMPARE(eggs[0].position, 1);
+    QVERIFY(eggs[0].recorded >= before && eggs[0].recorded <= QDateTime::currentDateTimeUtc());
+    // An egg stored before the strict rule is kept as it is, but not counted.
     const QList<SeriesSummary> list = again.listSeries();
     QCOMPARE(list.size(), 1);
-    QCOMPARE(list[0].count, 1);
+    QCOMPARE(list[0].count, 2);
+    QCOMPARE(list[0].validCount, 1);
     QCOMPARE(FormatTwoDecimals(*list[0].mean, DecimalChar()), QStringLiteral("85,96"));
+    QCOMPARE(again.summaryOf(series).validCount, 1);
     sql(path, {QStringLiteral("PRAGMA journal_mode")});
 }
 
@@ -104,29 +184,102 @@ void TestSeries::olderFileIsBackedUpAndUpgraded()
                "INSERT INTO series (name, date) VALUES ('Alt', '2025-05-01')",
                "INSERT INTO egg (series_id, position, weight, height) VALUES (1, 1, '60', '6')",
                "PRAGMA user_version = 1"});
+    // A backup from an earlier upgrade is never overwritten.
+    const QString earlier = path + QStringLiteral(".schema1.bak");
+    {
+        QFile file(earlier);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("earlier");
+    }
     SeriesStore store(path);
     QCOMPARE(store.head(1).limitAA, QStringLiteral("72"));
     QCOMPARE(store.eggs(1).size(), 1);
-    QVERIFY(QFile::exists(path + QStringLiteral(".schema1.bak")));
-    store.updateHead(1, SeriesHead{QStringLiteral("Alt"), QDate(2025, 5, 1), {}, {}, {}, {}, QStringLiteral("70"),
-                                   QStringLiteral("55")});
+    QCOMPARE(contentOf(earlier), QByteArray("earlier"));
+    const QString backup = path + QStringLiteral(".schema1.2.bak");
+    QVERIFY(contentOf(backup).startsWith("SQLite format 3"));
+    sql(backup, {QStringLiteral("SELECT weight FROM egg")}); // a whole database, as it was
+    store.updateHead(1, store.head(1),
+                     SeriesHead{QStringLiteral("Alt"), QDate(2025, 5, 1), {}, {}, {}, {}, QStringLiteral("70"),
+                                QStringLiteral("55")});
     QCOMPARE(store.head(1).limits(), (GradeLimits{70, 55}));
 }
 
-void TestSeries::newerOrDamagedFileIsRefused()
+void TestSeries::foreignFilesAreRefusedUntouched_data()
 {
-    QTemporaryDir dir;
-    const QString newer = dir.filePath(QStringLiteral("neu.sqlite"));
-    sql(newer, {QStringLiteral("CREATE TABLE x (a)"), QStringLiteral("PRAGMA user_version = 9")});
-    QVERIFY(failureOf([&] { SeriesStore store(newer); }).contains(QStringLiteral("neueren Version")));
+    QTest::addColumn<QStringList>("statements"); // SQL that makes the file, or its bytes after "bytes:"
+    QTest::addColumn<QString>("message");
 
-    const QString damaged = dir.filePath(QStringLiteral("kaputt.sqlite"));
-    QFile file(damaged);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(4096, 'x'));
-    file.close();
-    const QString message = failureOf([&] { SeriesStore store(damaged); });
-    QVERIFY2(message.contains(QStringLiteral("beschädigt")), qPrintable(message));
+    QTest::newRow("newer Haugh") << QStringList{"CREATE TABLE series (a)", "CREATE TABLE egg (a)",
+                                                 "PRAGMA user_version = 9"}
+                                 << "neueren Version";
+    QTest::newRow("other tables") << QStringList{"CREATE TABLE kunden (name)", "INSERT INTO kunden VALUES ('x')"}
+                                  << "keine Datenbank von Haugh (Tabellen: kunden)";
+    QTest::newRow("ours and others") << (schema2() << "CREATE TABLE kunden (name)") << "Tabellen: egg, kunden, series";
+    QTest::newRow("foreign user_version") << QStringList{"PRAGMA user_version = 77"} << "keine Datenbank von Haugh";
+    QTest::newRow("foreign application") << QStringList{"PRAGMA application_id = 1234", "CREATE TABLE series (a)"}
+                                         << "keine Datenbank von Haugh";
+    QTest::newRow("not SQLite") << QStringList{"bytes:Kennung;Gewicht\n1;62\n"} << "keine SQLite-Datenbank";
+    QTest::newRow("damaged") << QStringList{"bytes:" + QString(4096, u'x')} << "beschädigt";
+}
+
+void TestSeries::foreignFilesAreRefusedUntouched()
+{
+    QFETCH(QStringList, statements);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("fremd.sqlite"));
+    if (statements.first().startsWith(QStringLiteral("bytes:"))) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(statements.first().sliced(6).toUtf8());
+    } else {
+        sql(path, statements);
+    }
+    const QByteArray before = contentOf(path);
+    const QString failure = failureOf([&] { SeriesStore store(path); });
+    QVERIFY2(failure.contains(message), qPrintable(failure));
+    QCOMPARE(contentOf(path), before); // not even switched to WAL
+    QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
+}
+
+void TestSeries::twoProgramsOpenOneFileAtOnce_data()
+{
+    QTest::addColumn<QStringList>("statements"); // the file before; empty: no file
+
+    QTest::newRow("new file") << QStringList{};
+    QTest::newRow("schema 2") << schema2();
+}
+
+void TestSeries::twoProgramsOpenOneFileAtOnce()
+{
+    QFETCH(QStringList, statements);
+    // Both decide "create" or "upgrade" only under the write lock, so that
+    // neither fails nor deletes what the other made.
+    for (int round = 0; round < 50; ++round) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("m.sqlite"));
+        if (!statements.isEmpty())
+            sql(path, statements);
+        QProcess first;
+        QProcess second;
+        for (QProcess *process : {&first, &second}) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
+            environment.remove(QStringLiteral("DISPLAY"));
+            process->setProcessEnvironment(environment);
+            process->start(QStringLiteral(HAUGH_PROGRAM), {"--database", path, "--series-list"});
+        }
+        for (QProcess *process : {&first, &second}) {
+            QVERIFY2(process->waitForFinished(60000), qPrintable(process->errorString()));
+            QVERIFY2(process->exitCode() == 0, process->readAllStandardError().constData());
+        }
+        SeriesStore store(path);
+        if (!statements.isEmpty()) {
+            QCOMPARE(weightsOf(store, 1), QStringList{"60"});
+            QVERIFY(contentOf(path + QStringLiteral(".schema2.bak")).startsWith("SQLite format 3"));
+            QVERIFY(!QFile::exists(path + QStringLiteral(".schema2.2.bak"))); // upgraded once
+        }
+    }
 }
 
 void TestSeries::lockedDatabaseSaysSoAndLosesNothing()
@@ -135,130 +288,264 @@ void TestSeries::lockedDatabaseSaysSoAndLosesNothing()
     const QString path = dir.filePath(QStringLiteral("m.sqlite"));
     SeriesStore store(path);
     const qint64 series = store.createSeries(headNamed(QStringLiteral("Gesperrt")));
-    store.addEgg(series, EggRecord{0, 0, QStringLiteral("1"), QStringLiteral("60"), QStringLiteral("6"), {}, {}});
+    store.addEgg(series, egg(QStringLiteral("60")));
     whileLocked(path, [&] {
-        const QString message = failureOf([&] {
-            store.addEgg(series, EggRecord{0, 0, QStringLiteral("2"), QStringLiteral("61"), QStringLiteral("6"), {}, {}});
-        });
+        const QString message = failureOf([&] { store.addEgg(series, egg(QStringLiteral("61"))); });
         QVERIFY2(message.contains(QStringLiteral("gesperrt")), qPrintable(message));
     });
-    QCOMPARE(store.eggs(series).size(), 1); // the first egg is there, and only it
-    store.addEgg(series, EggRecord{0, 0, QStringLiteral("2"), QStringLiteral("61"), QStringLiteral("6"), {}, {}});
-    QCOMPARE(store.eggs(series).size(), 2);
+    QCOMPARE(weightsOf(store, series), QStringList{"60"}); // the first egg is there, and only it
+    store.addEgg(series, egg(QStringLiteral("61")));
+    QCOMPARE(weightsOf(store, series), (QStringList{"60", "61"}));
 }
 
-void TestSeries::readOnlyDatabaseIsReadOnly()
+void TestSeries::readOnlyFolderIsReadable_data()
 {
+    QTest::addColumn<QStringList>("command"); // after --database
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("expected"); // in standard output, or in standard error on failure
+
+    QTest::newRow("list") << QStringList{"--series-list"} << 0 << "Nur lesen;2026-12-01;1;";
+    QTest::newRow("export") << QStringList{"--series-export", "Nur lesen", "--csv", "-"} << 0 << "60;6;76,80;AA";
+    QTest::newRow("import refused") << QStringList{"--series-import", QStringLiteral(HAUGH_FIXTURES "/herde7.csv")}
+                                    << 1 << "nur lesbar geöffnet: der Ordner ist schreibgeschützt";
+}
+
+void TestSeries::readOnlyFolderIsReadable()
+{
+    QFETCH(QStringList, command);
+    QFETCH(int, exitCode);
+    QFETCH(QString, expected);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("m.sqlite"));
+    const QString folder = dir.filePath(QStringLiteral("archiv"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/m.sqlite");
     {
         SeriesStore store(path);
         const qint64 series = store.createSeries(headNamed(QStringLiteral("Nur lesen")));
         store.addEgg(series, EggRecord{0, 0, QStringLiteral("1"), QStringLiteral("60"), QStringLiteral("6"), {}, {}});
     }
-    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
-    QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
-                                                  QFileDevice::ExeOther));
-    // root writes anywhere: the program runs as nobody then.
-    QProcess process;
-    QStringList arguments{"--database", path, "--series-import", QStringLiteral(HAUGH_FIXTURES "/herde7.csv")};
-    QString program = QStringLiteral(HAUGH_PROGRAM);
-    if (::geteuid() == 0) {
-        arguments = QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", program} + arguments;
-        program = QStringLiteral("setpriv");
-    }
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
-    environment.insert(QStringLiteral("HOME"), dir.path());
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    QVERIFY(process.waitForFinished(60000));
-    const QString err = QString::fromUtf8(process.readAllStandardError());
-    QCOMPARE(process.exitCode(), 1);
-    QVERIFY2(err.contains(QStringLiteral("nur lesbar")), qPrintable(err));
+    const auto readable = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const auto enterable = QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    QVERIFY(QFile::setPermissions(path, readable));
+    QVERIFY(QFile::setPermissions(folder, readable | enterable));
+    QVERIFY(QFile::setPermissions(dir.path(), readable | enterable | QFileDevice::WriteOwner));
+    const Run run = runProgram(QStringList{"--database", path} + command, true, dir.path());
+    QVERIFY2(run.exitCode == exitCode, qPrintable(run.err));
+    QVERIFY2((exitCode == 0 ? run.out : run.err).contains(expected), qPrintable(run.out + run.err));
+    QVERIFY(!QFile::exists(path + QStringLiteral("-shm")));
 
-    QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    QVERIFY(QFile::setPermissions(folder, readable | enterable | QFileDevice::WriteOwner));
     SeriesStore store(path);
     QCOMPARE(store.listSeries().size(), 1); // nothing lost, nothing added
 }
 
-void TestSeries::undoAndRedoEveryEdit()
+void TestSeries::undoNeverChangesAConfirmedEgg_data()
 {
-    QTemporaryDir dir;
-    SeriesDocument document(std::make_unique<SeriesStore>(dir.filePath(QStringLiteral("m.sqlite"))));
-    SeriesStore &store = document.store();
-    const qint64 series = document.createSeries(headNamed(QStringLiteral("Undo")));
-    const auto weights = [&] {
-        QStringList texts;
-        for (const EggRecord &egg : store.eggs(series))
-            texts << egg.weight;
-        return texts;
-    };
-    EggRecord recorded[3];
-    for (int i = 0; i < 3; ++i)
-        recorded[i] = document.recordEgg(series, EggRecord{0, 0, QString::number(i + 1), QString::number(60 + i),
-                                                           QStringLiteral("7"), {}, {}});
-    QUndoStack &undo = document.undoStack();
-    QCOMPARE(undo.count(), 3);
-    undo.undo();
-    QCOMPARE(weights(), (QStringList{"60", "61"}));
-    undo.redo();
-    QCOMPARE(weights(), (QStringList{"60", "61", "62"}));
+    // Steps on series A: "record W", "edit W" (the last egg recorded),
+    // "delete" (the last egg recorded), "undo", "redo", "locked undo",
+    // "locked redo" (refused: another program holds the file), "other W"
+    // (another program records W in series B).
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("weightsA");
+    QTest::addColumn<QStringList>("weightsB");
+    QTest::addColumn<int>("refusals");
 
-    EggRecord edited = recorded[1];
-    edited.weight = QStringLiteral("65,5");
-    document.editEgg(series, recorded[1], edited);
-    QCOMPARE(weights(), (QStringList{"60", "65,5", "62"}));
-    undo.undo();
-    QCOMPARE(weights(), (QStringList{"60", "61", "62"}));
-    undo.redo();
-
-    document.deleteEgg(series, edited);
-    QCOMPARE(weights(), (QStringList{"60", "62"}));
-    undo.undo(); // back with its id and place
-    QCOMPARE(store.eggs(series)[1], edited);
-
-    const qint64 imported = document.importEggs(headNamed(QStringLiteral("Eingelesen")),
-                                                {EggRecord{0, 1, {}, QStringLiteral("60"), QStringLiteral("6"), {}, {}},
-                                                 EggRecord{0, 2, {}, QStringLiteral("61"), QStringLiteral("6"), {}, {}}});
-    QCOMPARE(store.eggs(imported).size(), 2);
-    QCOMPARE(store.listSeries().size(), 2);
-    undo.undo(); // one import is one step
-    QCOMPARE(store.listSeries().size(), 1);
+    QTest::newRow("refused undo clears the older steps")
+        << QStringList{"record 60", "delete", "record 61", "locked undo", "undo", "undo"} << QStringList{"61"}
+        << QStringList{} << 1;
+    QTest::newRow("refused undo of an edit")
+        << QStringList{"record 60", "edit 65", "locked undo", "undo", "redo"} << QStringList{"65"} << QStringList{}
+        << 1;
+    QTest::newRow("refused redo") << QStringList{"record 60", "record 61", "undo", "locked redo", "redo"}
+                                  << QStringList{"60"} << QStringList{} << 1;
+    QTest::newRow("another program's egg after a delete")
+        << QStringList{"record 60", "delete", "other 70", "undo", "undo", "redo"} << QStringList{"60"}
+        << QStringList{"70"} << 0;
+    QTest::newRow("another program's egg, undo of an edit")
+        << QStringList{"other 70", "record 60", "edit 65", "other 71", "undo", "undo"} << QStringList{}
+        << QStringList{"70", "71"} << 0;
 }
 
-void TestSeries::redoneImportKeepsLaterSteps()
+void TestSeries::undoNeverChangesAConfirmedEgg()
 {
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, weightsA);
+    QFETCH(QStringList, weightsB);
+    QFETCH(int, refusals);
+
     QTemporaryDir dir;
-    SeriesDocument document(std::make_unique<SeriesStore>(dir.filePath(QStringLiteral("m.sqlite"))));
-    const qint64 series = document.importEggs(headNamed(QStringLiteral("Import")),
-                                              {EggRecord{0, 1, {}, QStringLiteral("60"), QStringLiteral("6"), {}, {}}});
-    document.recordEgg(series, EggRecord{0, 0, {}, QStringLiteral("61"), QStringLiteral("6"), {}, {}});
-    const QList<EggRecord> before = document.store().eggs(series);
-    QUndoStack &undo = document.undoStack();
-    undo.undo();
-    undo.undo();
-    QVERIFY(document.store().listSeries().isEmpty());
-    undo.redo();
-    undo.redo(); // the recorded egg finds its series again
-    QCOMPARE(document.store().eggs(series), before);
+    const QString path = dir.filePath(QStringLiteral("m.sqlite"));
+    SeriesDocument document(std::make_unique<SeriesStore>(path));
+    SeriesStore other(path);
+    const qint64 a = document.createSeries(headNamed(QStringLiteral("A")));
+    const qint64 b = other.createSeries(headNamed(QStringLiteral("B")));
+    QStringList refused;
+    connect(&document, &SeriesDocument::refused, this, [&refused](const QString &message) { refused << message; });
+    EggRecord last;
+    for (const QString &step : steps) {
+        const QString value = step.section(u' ', -1);
+        if (step.startsWith(QStringLiteral("record"))) {
+            last = document.recordEgg(a, egg(value));
+        } else if (step.startsWith(QStringLiteral("edit"))) {
+            EggRecord edited = last;
+            edited.weight = value;
+            document.editEgg(a, last, edited);
+            last = edited;
+        } else if (step == QStringLiteral("delete")) {
+            document.deleteEgg(a, last);
+        } else if (step.startsWith(QStringLiteral("other"))) {
+            other.addEgg(b, egg(value));
+        } else if (step.startsWith(QStringLiteral("locked"))) {
+            whileLocked(path, [&] { step.endsWith(QStringLiteral("undo")) ? document.undo() : document.redo(); });
+        } else {
+            step == QStringLiteral("undo") ? document.undo() : document.redo();
+        }
+    }
+    QCOMPARE(weightsOf(document.store(), a), weightsA);
+    QCOMPARE(weightsOf(document.store(), b), weightsB);
+    QCOMPARE(refused.size(), refusals);
+    if (refusals > 0) {
+        QVERIFY2(refused[0].contains(QStringLiteral("nicht möglich")) && refused[0].contains(QStringLiteral("gesperrt")) &&
+                     refused[0].endsWith(QStringLiteral("der Verlauf wurde geleert")),
+                 qPrintable(refused[0]));
+    }
 }
 
-void TestSeries::refusedUndoDropsTheStep()
+void TestSeries::importUndoKeepsTheHeadAsItIsNow()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("m.sqlite"));
     SeriesDocument document(std::make_unique<SeriesStore>(path));
-    const qint64 series = document.createSeries(headNamed(QStringLiteral("Sperre")));
-    document.recordEgg(series, EggRecord{0, 0, {}, QStringLiteral("60"), QStringLiteral("6"), {}, {}});
-    QStringList failures;
-    connect(&document, &SeriesDocument::failed, this, [&failures](const QString &message) { failures << message; });
-    whileLocked(path, [&] { document.undoStack().undo(); });
-    QCOMPARE(failures.size(), 1);
-    QVERIFY2(failures[0].contains(QStringLiteral("gesperrt")), qPrintable(failures[0]));
-    // The egg is still stored, and no step is left that disagrees with it.
-    QCOMPARE(document.store().eggs(series).size(), 1);
-    QCOMPARE(document.undoStack().count(), 0);
+    SeriesStore &store = document.store();
+    const qint64 series = document.importEggs(headNamed(QStringLiteral("Import")), {egg(QStringLiteral("60"))});
+    document.recordEgg(series, egg(QStringLiteral("61")));
+    const QList<EggRecord> eggs = store.eggs(series);
+    // Renamed by another program after the import: no step of this one.
+    SeriesStore other(path);
+    SeriesHead renamed = store.head(series);
+    renamed.name = QStringLiteral("Herde 7");
+    renamed.examiner = QStringLiteral("K. Huhn");
+    other.updateHead(series, store.head(series), renamed);
+    document.undo();
+    document.undo();
+    QVERIFY(!store.hasSeries(series));
+    document.redo();
+    document.redo(); // the recorded egg finds its series again
+    QCOMPARE(store.head(series), renamed);
+    QCOMPARE(store.eggs(series), eggs);
+}
+
+void TestSeries::headKeystrokesAreOneStep()
+{
+    QTemporaryDir dir;
+    SeriesDocument document(std::make_unique<SeriesStore>(dir.filePath(QStringLiteral("m.sqlite"))));
+    const qint64 series = document.importEggs(headNamed(QStringLiteral("H")), {egg(QStringLiteral("60"))});
+    SeriesHead head = document.store().head(series);
+    for (const QString &name : {QStringLiteral("He"), QStringLiteral("Her"), QStringLiteral("Herde")}) {
+        SeriesHead next = head;
+        next.name = name;
+        document.updateHead(series, head, next);
+        head = next;
+    }
+    SeriesHead examined = head;
+    examined.examiner = QStringLiteral("K");
+    document.updateHead(series, head, examined);
+    QCOMPARE(document.undoStack().count(), 3); // import, Bezeichnung, Prüfer
+    QCOMPARE(document.undoStack().text(1), QStringLiteral("Bezeichnung ändern"));
+    document.undo();
+    document.undo();
+    QCOMPARE(document.store().head(series).name, QStringLiteral("H"));
+    document.undo(); // the import, with the head as it is now
+    QVERIFY(!document.store().hasSeries(series));
+    document.redo();
+    QCOMPARE(document.store().head(series).name, QStringLiteral("H"));
+    document.redo();
+    document.redo();
+    QCOMPARE(document.store().head(series), examined);
+    QCOMPARE(weightsOf(document.store(), series), QStringList{"60"});
+}
+
+void TestSeries::historyKeepsEveryStepAndRestores()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("m.sqlite"));
+    SeriesDocument document(std::make_unique<SeriesStore>(path));
+    SeriesStore &store = document.store();
+    const qint64 series = document.createSeries(headNamed(QStringLiteral("Verlauf")));
+    const EggRecord recorded = document.recordEgg(series, egg(QStringLiteral("60"), QStringLiteral("E1")));
+    EggRecord edited = recorded;
+    edited.weight = QStringLiteral("65");
+    document.editEgg(series, recorded, edited);
+    document.deleteEgg(series, edited);
+    document.undo();
+
+    using Action = HistoryEntry::Action;
+    QList<HistoryEntry> history = store.history(series);
+    QCOMPARE(history.size(), 5);
+    const QList<Action> actions{Action::SeriesCreated, Action::EggRecorded, Action::EggChanged, Action::EggDeleted,
+                                Action::EggRecorded};
+    for (qsizetype i = 0; i < history.size(); ++i) {
+        QCOMPARE(history[i].action, actions[i]);
+        QCOMPARE(history[i].user, SeriesStore::userName());
+        QVERIFY(history[i].time.isValid());
+    }
+    QCOMPARE(history[4].undo, true);
+    const QList<FieldChange> change = ChangedFields(history[2]);
+    QCOMPARE(change.size(), 1);
+    QCOMPARE(change[0].field, QStringLiteral("Gewicht"));
+    QCOMPARE(change[0].before, QStringLiteral("60"));
+    QCOMPARE(change[0].after, QStringLiteral("65"));
+    QCOMPARE(history[3].before.value(QStringLiteral("Gewicht")).toString(), QStringLiteral("65"));
+    QVERIFY(history[3].after.isEmpty());
+
+    // Deleted by mistake, then found in the history and put back whole.
+    document.deleteEgg(series, store.eggs(series).first());
+    document.undoStack().clear();
+    QVERIFY(store.eggs(series).isEmpty());
+    document.restoreEgg(series, recorded.id);
+    QCOMPARE(store.eggs(series), QList<EggRecord>{edited});
+
+    // A whole series, deleted by an undone import, comes back with its eggs.
+    const qint64 imported = document.importEggs(headNamed(QStringLiteral("Weg")), {egg(QStringLiteral("61"))});
+    const QList<EggRecord> importedEggs = store.eggs(imported);
+    document.undo();
+    document.undoStack().clear();
+    document.restoreSeries(imported);
+    QCOMPARE(store.head(imported).name, QStringLiteral("Weg"));
+    QCOMPARE(store.eggs(imported), importedEggs);
+
+    // Nobody edits or shortens the history, not even through SQL.
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+    db.setDatabaseName(path);
+    QVERIFY(db.open());
+    {
+        QSqlQuery query(db);
+        QVERIFY(!query.exec(QStringLiteral("UPDATE history SET user = 'x'")));
+        QVERIFY(!query.exec(QStringLiteral("DELETE FROM history")));
+    }
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+    QCOMPARE(store.history(series).size(), 7);
+}
+
+void TestSeries::changesOfOtherProgramsAreSeen()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("m.sqlite"));
+    SeriesDocument document(std::make_unique<SeriesStore>(path));
+    const qint64 mine = document.createSeries(headNamed(QStringLiteral("Meine")));
+    QList<QSet<qint64>> seen;
+    connect(&document, &SeriesDocument::changedElsewhere, this, [&seen](const QSet<qint64> &series) { seen << series; });
+    document.recordEgg(mine, egg(QStringLiteral("60")));
+    document.checkForChanges();
+    QVERIFY(seen.isEmpty()); // its own changes are no news
+
+    SeriesStore other(path);
+    other.addEgg(mine, egg(QStringLiteral("61")));
+    const qint64 theirs = other.importSeries(headNamed(QStringLiteral("Ihre")), {egg(QStringLiteral("62"))});
+    QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 1, 5000); // the document's own watch
+    QVERIFY(seen[0].contains(mine) && seen[0].contains(theirs));
 }
 
 QTEST_MAIN(TestSeries)
