@@ -678,6 +678,7 @@ void SeriesWindow::saveReportPdf()
 void SeriesWindow::showStatus(const QString &message)
 {
     m_status->setText(message);
+    m_status->setAccessibleDescription(message); // read out, as its name is "Status"
 }
 
 void SeriesWindow::closeEvent(QCloseEvent *event)

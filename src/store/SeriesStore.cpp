@@ -375,6 +375,9 @@ void SeriesStore::open()
         });
     }
     exec(query, QStringLiteral("PRAGMA foreign_keys=ON"), {}, kCannotWrite, m_path);
+    // Opening waits out another program's upgrade; an edit waits less, for
+    // the window waits with it.
+    exec(query, QStringLiteral("PRAGMA busy_timeout = 3000"), {}, kCannotWrite, m_path);
     exec(query, QStringLiteral("PRAGMA foreign_key_check"), {}, kCannotRead, m_path);
     if (query.next())
         fail(kCannotRead, m_path, QStringLiteral("Eier ohne ihre Messreihe gefunden; die Datei ist beschädigt"));

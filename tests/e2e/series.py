@@ -1,7 +1,11 @@
 """The series window through the accessibility bus, with real keystrokes.
 
-    series.py record   a new series, three eggs typed with Enter, checked
-    series.py check    the three eggs are there after a restart
+    series.py record        a new series, three eggs typed with Enter, checked
+    series.py refuse        "-62" typed as a weight is refused where it is typed
+    series.py locked DB     Ctrl+Z while another program holds the database
+                            is refused, and no older step is replayed after
+    series.py imported      a series imported by another program appears
+    series.py check         the three eggs are there after a restart
 """
 import subprocess
 import sys
@@ -28,7 +32,21 @@ def rows(table):
 
 
 def type_keys(text):
-    subprocess.run(["xdotool", "type", "--delay", "60", text], check=True)
+    subprocess.run(["xdotool", "type", "--delay", "60", "--", text], check=True)
+
+
+def key(name):
+    subprocess.run(["xdotool", "key", name], check=True)
+    time.sleep(0.3)
+
+
+def status(app):
+    label = wait("the status line", lambda: descendant(app, named("Status", pyatspi.ROLE_LABEL)))
+    return label.description
+
+
+def wait_for_status(app, start):
+    return wait(f"status {start!r}", lambda: status(app) if status(app).startswith(start) else None)
 
 
 def statistic(app, name):
@@ -52,17 +70,61 @@ if sys.argv[1] == "record":
         # value and Enter, which records the egg.
         for value in (w, h):
             type_keys(value)
-            subprocess.run(["xdotool", "key", "Return"], check=True)
-            time.sleep(0.3)
+            key("Return")
     wait("three eggs", lambda: True if rows(eggs_table(app)) == 3 else None)
     table = eggs_table(app)
     for row, (w, h, hu, grade) in enumerate(EGGS):
         expect(f"egg {row + 1} weight", cell(table, row, 2), w)
         expect(f"egg {row + 1} HU", cell(table, row, 4), hu)
         expect(f"egg {row + 1} grade", cell(table, row, 5), grade)
-    expect("Anzahl", statistic(app, "Anzahl"), "3")
+    expect("Anzahl", statistic(app, "Anzahl"), "3 Eier, 3 gültig")
     expect("Mittelwert", statistic(app, "Mittelwert"), "70,16")
+elif sys.argv[1] == "refuse":
+    # The focus is in the weight field, where the next egg begins.
+    for value in ("-62", "7,5"):
+        type_keys(value)
+        key("Return")
+    expect("status", wait_for_status(app, "Gewicht"), "Gewicht ist keine Zahl: -62")
+    time.sleep(0.5)
+    expect("eggs after the refused one", rows(eggs_table(app)), 3)
+    # Typed over: the marked text is selected.
+    key("BackSpace")
+elif sys.argv[1] == "locked":
+    import sqlite3
+    other = sqlite3.connect(sys.argv[2], isolation_level=None)
+    other.execute("BEGIN EXCLUSIVE")
+    # Into the table of eggs, out of the fields, whose Ctrl+Z is their own.
+    box = eggs_table(app).queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    subprocess.run(["xdotool", "mousemove", "--sync", str(box.x + box.width // 2), str(box.y + 40), "click", "1"],
+                   check=True)
+    time.sleep(0.3)
+    key("ctrl+z")
+    refused = wait_for_status(app, "Rückgängig nicht möglich")
+    other.execute("ROLLBACK")
+    other.close()
+    if not refused.endswith("der Verlauf wurde geleert."):
+        sys.exit(f"status: {refused!r}")
+    print(f"status: {refused!r}")
+    key("ctrl+z")  # nothing older is replayed
+    time.sleep(1)
+    expect("eggs after the refused undo", rows(eggs_table(app)), 3)
+elif sys.argv[1] == "imported":
+    series = wait("the series list", lambda: descendant(app, named("Messreihen", pyatspi.ROLE_TABLE)))
+    wait("the imported series in the list", lambda: True if rows(series) == 2 else None, seconds=5)
+    names = {cell(series, row, 0) for row in range(rows(series))}
+    if "Nachbar" not in names:
+        sys.exit(f"series: {names!r}")
+    print(f"series: {sorted(names)!r}")
+    expect("eggs of the shown series", rows(eggs_table(app)), 3)
 else:
+    # The list shows the newest series first: the one recorded is chosen.
+    series = wait("the series list", lambda: descendant(app, named("Messreihen", pyatspi.ROLE_TABLE)))
+    wait("both series", lambda: True if rows(series) == 2 else None)
+    for row in range(rows(series)):
+        if cell(series, row, 0) != "Nachbar":
+            box = series.queryTable().getAccessibleAt(row, 0).queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            subprocess.run(["xdotool", "mousemove", "--sync", str(box.x + box.width // 2),
+                            str(box.y + box.height // 2), "click", "1"], check=True)
     table = wait("three eggs", lambda: (lambda t: t if rows(t) == 3 else None)(eggs_table(app)))
     for row, (w, h, hu, _) in enumerate(EGGS):
         expect(f"egg {row + 1} after the restart", (cell(table, row, 2), cell(table, row, 3), cell(table, row, 4)),

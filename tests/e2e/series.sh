@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The "Messreihen" window used as a lab uses it, through the accessibility
 # bus and real keystrokes: a new series, three eggs typed with Enter, their
-# HU, grades and mean; then the program is killed outright, started again,
+# HU, grades and mean; a weight "-62" refused; an undo refused while another
+# program holds the database; a series imported by another program appearing
+# in the open window; then the program is killed outright, started again,
 # and the three eggs are still there.
 #   series.sh PROGRAM
 set -euo pipefail
@@ -24,6 +26,12 @@ start_series() {
 
 start_series
 /usr/bin/python3 "$here/series.py" record || fail "recording through the accessibility bus failed"
+/usr/bin/python3 "$here/series.py" refuse || fail "a weight of -62 was not refused"
+/usr/bin/python3 "$here/series.py" locked "$work/messreihen.sqlite" || fail "the refused undo went wrong"
+LC_ALL=de_DE.UTF-8 HOME="$work" "$program" --database "$work/messreihen.sqlite" \
+    --series-import "$here/../../docs/herde7.csv" --name Nachbar >>"$work/app.log" 2>&1 ||
+    fail "the second program's import failed"
+/usr/bin/python3 "$here/series.py" imported || fail "the other program's import did not appear"
 kill -KILL "$app"
 wait "$app" 2>/dev/null || true
 no_window "Messreihen"
