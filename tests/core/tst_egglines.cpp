@@ -1,18 +1,23 @@
 // Files of eggs as labs keep them, answered line by line in-process: the
-// columns, separators, strict fields, grades and statistics, the streaming
-// of lines across reads, and the fast HU text against the exact one.
+// columns, separators, quoted fields, encodings, strict fields, grades and
+// statistics, the streaming of lines across reads, and the fast HU text
+// against the exact one.
 
 #include "CalculatorRules.h"
+#include "HaughError.h"
 #include "batch/EggLines.h"
+#include "batch/TextDecoder.h"
 #include "numbers/DecimalText.h"
 #include "numbers/HuText.h"
 #include "stats/SampleStatistics.h"
 
+#include <QProcess>
 #include <QTest>
 
 #include <cmath>
 
 Q_DECLARE_METATYPE(EggFileOptions)
+Q_DECLARE_METATYPE(TextEncoding)
 
 namespace {
 
@@ -59,6 +64,25 @@ EggFileOptions withSeparator(char separator)
     return options;
 }
 
+EggFileOptions withEncoding(TextEncoding encoding)
+{
+    EggFileOptions options;
+    options.encoding = encoding;
+    return options;
+}
+
+// The decoder's output for the input given in pieces of `piece` bytes.
+QByteArray decoded(const QByteArray &input, TextEncoding encoding, bool strict, qsizetype piece)
+{
+    TextDecoder decoder(encoding, strict);
+    QByteArray out;
+    QByteArray storage;
+    for (qsizetype at = 0; at < input.size(); at += piece)
+        out += decoder.decode(QByteArrayView(input).sliced(at, std::min(piece, input.size() - at)), storage);
+    out += decoder.finish(storage);
+    return out;
+}
+
 } // namespace
 
 class TestEggLines : public QObject {
@@ -70,9 +94,13 @@ private slots:
     void unclearFilesAreRefused_data();
     void unclearFilesAreRefused();
     void statisticsSumUpTheFile();
+    void linesAcrossReadsAndThreads_data();
     void linesAcrossReadsAndThreads();
     void overlongLineIsSkippedUnkept();
     void fastHuTextIsTheExactOne();
+    void textIsDecoded_data();
+    void textIsDecoded();
+    void windows1252IsTheSystemsTable();
 };
 
 void TestEggLines::answersLines_data()
@@ -141,6 +169,35 @@ void TestEggLines::answersLines_data()
     QTest::newRow("columns by header text")
         << QByteArray("Nr;g;mm\n1;62,75;7,5\n") << withColumns("g", "MM") << QByteArray("Nr;g;mm;HU\n1;62,75;7,5;86,00\n")
         << QStringList();
+    QTest::newRow("a quoted field holds line ends and separators; lines are counted")
+        << QByteArray("Gewicht;Höhe;Bemerkung\n62,75;7,5;\"a;b\r\nc\"\r\n60;6;\n-1;6;\n") << plain
+        << QByteArray("Gewicht;Höhe;Bemerkung;HU\n62,75;7,5;\"a;b\r\nc\";86,00\n60;6;;76,80\n"
+                      "-1;6;;Zeile 5: Gewicht ist keine Zahl: -1\n")
+        << QStringList{"Zeile 5: Gewicht ist keine Zahl: -1"};
+    QTest::newRow("a quote inside a field is an ordinary character")
+        << QByteArray("Gewicht;Höhe;Bemerkung\n62,75;7,5;Zoll 3\" rau\n60;6;x\"\n") << plain
+        << QByteArray("Gewicht;Höhe;Bemerkung;HU\n62,75;7,5;Zoll 3\" rau;86,00\n60;6;x\";76,80\n") << QStringList();
+    QTest::newRow("a doubled quote inside quotes, spaces around them")
+        << QByteArray("Gewicht;Höhe;Bemerkung\n \"62,75\" ;7,5;\"Zoll 3\"\"\"\n") << plain
+        << QByteArray("Gewicht;Höhe;Bemerkung;HU\n \"62,75\" ;7,5;\"Zoll 3\"\"\";86,00\n") << QStringList();
+    QTest::newRow("the message about a quoted field is one line")
+        << QByteArray("Gewicht;Höhe\n\"6\n2\";7\n") << plain
+        << QByteArray("Gewicht;Höhe;HU\n\"6\n2\";7;Zeile 2: Gewicht ist keine Zahl: 6 2\n")
+        << QStringList{"Zeile 2: Gewicht ist keine Zahl: 6 2"};
+    QTest::newRow("comma file: a quoted field with commas and a line end")
+        << QByteArray("Gewicht,Höhe,Bemerkung\n62.75,7.5,\"a,\nb\"\n") << plain
+        << QByteArray("Gewicht,Höhe,Bemerkung,HU\n62.75,7.5,\"a,\nb\",86.00\n") << QStringList();
+    QTest::newRow("Windows-1252 answered in UTF-8")
+        << QByteArray("Gewicht;Eiklarh\xF6he;Bemerkung\n62,75;7,5;sch\xF6n \x80\n") << plain
+        << QByteArray("Gewicht;Eiklarhöhe;Bemerkung;HU\n62,75;7,5;schön €;86,00\n") << QStringList();
+    QTest::newRow("UTF-8 shown first: a later stray byte comes back as it came")
+        << QByteArray("Gewicht;Höhe;Bemerkung\n62,75;7,5;\xF6\n") << plain
+        << QByteArray("Gewicht;Höhe;Bemerkung;HU\n62,75;7,5;\xF6;86,00\n") << QStringList();
+    QTest::newRow("ISO-8859-15 named")
+        << QByteArray("Gewicht;Eiklarh\xF6he;Bemerkung\n62,75;7,5;\xA4\n") << withEncoding(TextEncoding::Latin9)
+        << QByteArray("Gewicht;Eiklarhöhe;Bemerkung;HU\n62,75;7,5;€;86,00\n") << QStringList();
+    QTest::newRow("grade of the HU as shown: 71,996 shows 72,00, grade AA")
+        << QByteArray("70;5,83\n") << withGrades() << QByteArray("70;5,83;72,00;AA\n") << QStringList();
     QTest::newRow("separator given: comma with decimal commas quoted")
         << QByteArray("\"62,75\",7\n") << withSeparator(',') << QByteArray("\"62,75\",7,82.80\n") << QStringList();
 }
@@ -222,16 +279,29 @@ void TestEggLines::statisticsSumUpTheFile()
     QCOMPARE(result.broken, QStringList{"Zeile 6: Gewicht ist keine Zahl: x"});
 }
 
+void TestEggLines::linesAcrossReadsAndThreads_data()
+{
+    QTest::addColumn<int>("quotedEvery"); // a record with a quoted line end every so many, or 0
+    QTest::addColumn<QString>("second");  // the second broken line's message
+    QTest::newRow("lines") << 0 << "Zeile 999: Gewicht ist keine Zahl: x";
+    // Each quoted record before egg 997 (0, 7, …, 994: 143 of them) adds a line.
+    QTest::newRow("records with quoted line ends") << 7 << "Zeile 1142: Gewicht ist keine Zahl: x";
+}
+
 void TestEggLines::linesAcrossReadsAndThreads()
 {
+    QFETCH(int, quotedEvery);
+    QFETCH(QString, second);
     // Many lines, some broken, read in pieces that cut lines anywhere; on
     // one thread and on two the answers and their order are the same.
-    QByteArray input = "Nr;Gewicht;Höhe\n";
-    for (int i = 0; i < 20000; ++i)
-        input += QByteArray::number(i) + (i % 997 == 0 ? ";x;7\n" : ";6" + QByteArray::number(i % 10) + ",5;7,5\n");
+    QByteArray input = "Nr;Gewicht;Höhe;Bemerkung\n";
+    for (int i = 0; i < 20000; ++i) {
+        input += QByteArray::number(i) + (i % 997 == 0 ? ";x;7;" : ";6" + QByteArray::number(i % 10) + ",5;7,5;");
+        input += quotedEvery && i % quotedEvery == 0 ? "\"a\n\"\";b\"\n" : "\n";
+    }
     const Answered reference = answered(input, {}, 1 << 16, false);
     QCOMPARE(reference.broken.size(), 21);
-    QCOMPARE(reference.broken[1], QStringLiteral("Zeile 999: Gewicht ist keine Zahl: x"));
+    QCOMPARE(reference.broken[1], second);
     for (const qsizetype piece : {qsizetype(7), qsizetype(65536), qsizetype(1 << 20)}) {
         const Answered two = answered(input, {}, piece, true);
         QCOMPARE(two.out, reference.out);
@@ -248,6 +318,22 @@ void TestEggLines::overlongLineIsSkippedUnkept()
     // Exactly the limit is still a line.
     const QByteArray limit = QByteArray(EggLines::MaxLineBytes - 4, '1') + ";7,5\n";
     QVERIFY(answered(limit).broken.isEmpty());
+
+    // A quote that never closes costs its record up to the first line end
+    // past the limit, not the rest of the file; the lines it held count.
+    const QByteArray stray = "62,75;7,5\n\"abc\n" + QByteArray(EggLines::MaxLineBytes, '1') + "\n60;6\nx;6\n";
+    const Answered resumed = answered(stray, {}, 4096);
+    QCOMPARE(resumed.out, QByteArray("62,75;7,5;86,00\nZeile 2: länger als 1 MiB\n60;6;76,80\n"
+                                     "x;6;Zeile 5: Gewicht ist keine Zahl: x\n"));
+
+    // Known as soon as the limit is passed, before the line's end comes.
+    EggLines endless;
+    QByteArray out;
+    endless.read("62,75;7,5\n", out);
+    endless.read(QByteArray(EggLines::MaxLineBytes, '\0'), out);
+    QVERIFY(!endless.insideOverlongLine());
+    endless.read(QByteArray(2, '\0'), out);
+    QVERIFY(endless.insideOverlongLine());
 }
 
 void TestEggLines::fastHuTextIsTheExactOne()
@@ -274,6 +360,74 @@ void TestEggLines::fastHuTextIsTheExactOne()
         }
     }
     QVERIFY(compared > 140000);
+}
+
+void TestEggLines::textIsDecoded_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<TextEncoding>("encoding");
+    QTest::addColumn<QByteArray>("utf8"); // what is passed on
+    QTest::addColumn<QString>("refused"); // strict: a part of the message, or empty
+
+    const TextEncoding guess = TextEncoding::Guess;
+    QTest::newRow("ASCII") << QByteArray("62,75;7,5\n") << guess << QByteArray("62,75;7,5\n") << "";
+    QTest::newRow("UTF-8") << QByteArray("Höhe €\n") << guess << QByteArray("Höhe €\n") << "";
+    QTest::newRow("Windows-1252 at the first byte that is not UTF-8")
+        << QByteArray(300000, 'a') + "Eiklarh\xF6he" << guess << QByteArray(300000, 'a') + "Eiklarhöhe" << "";
+    QTest::newRow("Windows-1252 punctuation and its unassigned bytes")
+        << QByteArray("\x80\x84x\x93\x96\x81\x9F") << guess << QByteArray("€„x“–\xC2\x81Ÿ") << "";
+    QTest::newRow("a sequence cut by the end of the file") << QByteArray("ab\xC3") << guess << QByteArray("abÃ") << "";
+    QTest::newRow("overlong form") << QByteArray("\xC0\xAF") << guess << QByteArray("À¯") << "";
+    QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80") << guess << QByteArray("í\xC2\xA0€") << "";
+    QTest::newRow("beyond U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << guess << QByteArray("ô\xC2\x90€€") << "";
+    QTest::newRow("four-byte UTF-8") << QByteArray("\xF0\x9F\xA5\x9A") << guess << QByteArray("🥚") << "";
+    QTest::newRow("UTF-8 shown first, then a stray byte: strict refuses with the line")
+        << QByteArray("ä\nx\n\xFF\n") << guess << QByteArray("ä\nx\n\xFF\n") << "Zeile 3";
+    QTest::newRow("byte-order mark shows UTF-8")
+        << QByteArray("\xEF\xBB\xBF\xF6") << guess << QByteArray("\xEF\xBB\xBF\xF6") << "Zeile 1";
+    QTest::newRow("UTF-8 named: nothing guessed")
+        << QByteArray("\xF6") << TextEncoding::Utf8 << QByteArray("\xF6") << "Zeile 1 ist kein gültiges UTF-8";
+    QTest::newRow("Windows-1252 named") << QByteArray("Höhe") << TextEncoding::Windows1252 << QByteArray("HÃ¶he") << "";
+    QTest::newRow("ISO-8859-1 named: 0x80 is a control")
+        << QByteArray("\x80\xA4") << TextEncoding::Latin1 << QByteArray("\xC2\x80¤") << "";
+    QTest::newRow("ISO-8859-15 named") << QByteArray("\xA4\xBC\xE4") << TextEncoding::Latin9 << QByteArray("€Œä") << "";
+}
+
+void TestEggLines::textIsDecoded()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(TextEncoding, encoding);
+    QFETCH(QByteArray, utf8);
+    QFETCH(QString, refused);
+
+    // The same however the bytes are cut.
+    for (const qsizetype piece : {qsizetype(1), qsizetype(2), qsizetype(3), qsizetype(1 << 18)}) {
+        QCOMPARE(decoded(input, encoding, false, piece), utf8);
+        try {
+            QCOMPARE(decoded(input, encoding, true, piece), utf8);
+            QVERIFY(refused.isEmpty());
+        } catch (const EHaughError &failure) {
+            QVERIFY2(!refused.isEmpty() && failure.message().contains(refused), qPrintable(failure.message()));
+        }
+    }
+}
+
+void TestEggLines::windows1252IsTheSystemsTable()
+{
+    // Every byte the system's converter assigns reads as it reads it.
+    QByteArray all;
+    for (int byte = 0x80; byte <= 0xFF; ++byte) {
+        if (!QByteArray("\x81\x8D\x8F\x90\x9D").contains(char(byte)))
+            all.append(char(byte)).append('\n');
+    }
+    QProcess iconv;
+    iconv.start(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("WINDOWS-1252"), QStringLiteral("-t"),
+                                          QStringLiteral("UTF-8")});
+    iconv.write(all);
+    iconv.closeWriteChannel();
+    QVERIFY(iconv.waitForFinished(60000));
+    QCOMPARE(iconv.exitCode(), 0);
+    QCOMPARE(decoded(all, TextEncoding::Windows1252, true, all.size()), iconv.readAllStandardOutput());
 }
 
 QTEST_APPLESS_MAIN(TestEggLines)

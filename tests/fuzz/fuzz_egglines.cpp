@@ -1,11 +1,13 @@
 // Any bytes as a file of eggs, under any options the first byte chooses,
 // delivered in pieces the second byte sizes: the file is either refused as
-// unclear before anything is answered, or every line gets exactly one answer
-// line, which begins with the line itself (without its CR) and holds no line
-// end; each broken line is counted once.
+// unclear before anything is answered, or every line of its text (decoded as
+// the whole file decodes) comes back in its place: the last line of each
+// record with its answer appended, which holds no line end; each broken
+// line is counted once.
 
 #include "FuzzCheck.h"
 #include "batch/EggLines.h"
+#include "batch/TextDecoder.h"
 #include "numbers/DecimalText.h"
 
 #include <QByteArray>
@@ -30,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         options.weightColumn = QStringLiteral("2");
         options.heightColumn = (choice & 16) ? QStringLiteral("Höhe") : QStringLiteral("3");
     }
+    options.encoding = (choice & 32) ? TextEncoding::Utf8 : TextEncoding::Guess;
     EggLines lines(options);
     QByteArray out;
     try {
@@ -43,8 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     check(lines.takeBroken().size() == lines.brokenCount());
 
+    TextDecoder decoder(options.encoding);
+    QByteArray storage;
+    QByteArray text = decoder.decode(input, storage).toByteArray();
+    text += decoder.finish(storage);
     QList<QByteArrayView> in;
-    for (QByteArrayView rest = input;;) {
+    for (QByteArrayView rest = text;;) {
         const qsizetype end = rest.indexOf('\n');
         in.append(end < 0 ? rest : rest.first(end));
         if (end < 0)

@@ -23,39 +23,122 @@ bool isBlank(QByteArrayView text)
     return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
 }
 
-// The first ";" or tab outside quotes, or -1.
+// The line ends inside a record: its quoted fields may hold some.
+qint64 lineEnds(QByteArrayView record)
+{
+    return std::count(record.begin(), record.end(), '\n');
+}
+
+} // namespace
+
+// Quoted fields, read from the start of a record: a field whose first
+// character other than spaces is '"' runs to the next single '"' ('""'
+// stands for one) and may hold separators and line ends; a '"' anywhere else
+// is an ordinary character, so that an inch mark in a remark joins no lines.
+// Without a fixed separator, the record's first ";" or tab outside a quoted
+// field is its separator; until it comes, a "," may begin a field too.
+class EggLines::Scan {
+public:
+    enum Event { Plain, Separator, RecordEnd };
+
+    explicit Scan(char separator = 0) : m_fixed(separator), m_separator(separator) {}
+
+    void reset(char separator)
+    {
+        *this = Scan(separator);
+    }
+
+    Event step(char c)
+    {
+        m_fresh = false;
+        if (m_quoted) {
+            if (c == '"') {
+                m_quoted = false;
+                m_closing = true;
+            }
+            return Plain;
+        }
+        if (m_closing) {
+            m_closing = false;
+            if (c == '"') { // a doubled quote inside the field
+                m_quoted = true;
+                return Plain;
+            }
+        }
+        if (c == '\n') {
+            reset(m_fixed);
+            return RecordEnd;
+        }
+        if (m_separator ? c == m_separator : (c == ';' || c == '\t')) {
+            m_separator = c;
+            m_fieldStart = true;
+            return Separator;
+        }
+        if (c == '"' && m_fieldStart) {
+            m_quoted = true;
+            m_fieldStart = false;
+        } else if (c == ',' && !m_separator) {
+            m_fieldStart = true; // it may yet be a file separated by ","
+        } else if (c != ' ') {
+            m_fieldStart = false;
+        }
+        return Plain;
+    }
+
+    // The index of the "\n" that ends the record in `bytes`, or -1 when the
+    // record goes on in the bytes that follow.
+    qsizetype end(QByteArrayView bytes)
+    {
+        if (m_fresh) { // most records hold no quote at all
+            const qsizetype newline = bytes.indexOf('\n');
+            if (newline >= 0 && !bytes.first(newline).contains('"'))
+                return newline;
+        }
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            if (step(bytes[i]) == RecordEnd)
+                return i;
+        }
+        return -1;
+    }
+
+    // The position of the first separator in the record, or -1.
+    static qsizetype firstSeparator(QByteArrayView record, char separator = 0)
+    {
+        Scan scan(separator);
+        for (qsizetype i = 0; i < record.size(); ++i) {
+            if (scan.step(record[i]) == Separator)
+                return i;
+        }
+        return -1;
+    }
+
+private:
+    char m_fixed;
+    char m_separator;
+    bool m_fresh = true;      // nothing read since the record began
+    bool m_quoted = false;    // inside a quoted field
+    bool m_closing = false;   // a '"' closed it, unless another follows
+    bool m_fieldStart = true; // only spaces since the field began
+};
+
+namespace {
+
 qsizetype firstSeparator(QByteArrayView line)
 {
-    bool quoted = false;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (c == '"')
-            quoted = !quoted;
-        else if (!quoted && (c == ';' || c == '\t'))
-            return i;
-    }
-    return -1;
+    return EggLines::Scan::firstSeparator(line);
 }
 
 bool containsOutsideQuotes(QByteArrayView line, char wanted)
 {
-    bool quoted = false;
-    for (const char c : line) {
-        if (c == '"')
-            quoted = !quoted;
-        else if (!quoted && c == wanted)
-            return true;
-    }
-    return false;
+    return EggLines::Scan::firstSeparator(line, wanted) >= 0;
 }
 
-// The line's fields at `separator` outside quotes.
+// The record's fields at `separator` outside quoted fields.
 void split(QByteArrayView line, char separator, Fields &fields)
 {
     fields.clear();
-    const bool mayQuote = line.contains('"');
     qsizetype start = 0;
-    if (!mayQuote) {
+    if (!line.contains('"')) {
         for (;;) {
             const void *found = std::memchr(line.data() + start, separator, size_t(line.size() - start));
             if (!found) {
@@ -67,11 +150,9 @@ void split(QByteArrayView line, char separator, Fields &fields)
             start = at + 1;
         }
     }
-    bool quoted = false;
+    EggLines::Scan scan(separator);
     for (qsizetype i = 0; i < line.size(); ++i) {
-        if (line[i] == '"') {
-            quoted = !quoted;
-        } else if (!quoted && line[i] == separator) {
+        if (scan.step(line[i]) == EggLines::Scan::Separator) {
             fields.append(line.sliced(start, i - start));
             start = i + 1;
         }
@@ -88,15 +169,34 @@ QByteArrayView trimmed(QByteArrayView text)
     return text;
 }
 
-// A field without spaces around it and without its quotes.
+// A field without spaces around it, or, when quoted, exactly what stands
+// between its quotes.
 QByteArrayView unquoted(QByteArrayView field, QByteArray &storage)
 {
-    field = trimmed(field);
-    if (field.size() < 2 || field.front() != '"' || field.back() != '"')
-        return field;
-    storage = field.sliced(1, field.size() - 2).toByteArray();
-    storage.replace("\"\"", "\"");
-    return trimmed(storage);
+    qsizetype start = 0;
+    while (start < field.size() && field[start] == ' ')
+        ++start;
+    if (start == field.size() || field[start] != '"')
+        return trimmed(field);
+    const QByteArrayView inside = field.sliced(start + 1);
+    QByteArrayView upToEnd = inside;
+    while (upToEnd.endsWith(' ') || upToEnd.endsWith('\t'))
+        upToEnd.chop(1);
+    if (upToEnd.endsWith('"') && !upToEnd.chopped(1).contains('"'))
+        return upToEnd.chopped(1);
+    storage.resize(0);
+    for (qsizetype i = 0; i < inside.size(); ++i) {
+        if (inside[i] != '"') {
+            storage.append(inside[i]);
+        } else if (i + 1 < inside.size() && inside[i + 1] == '"') {
+            storage.append('"');
+            ++i;
+        } else { // what follows the closing quote is kept too
+            storage.append(trimmed(inside.sliced(i + 1)));
+            break;
+        }
+    }
+    return storage;
 }
 
 // A strict number, by the one rule for measurements.
@@ -218,7 +318,7 @@ struct EggLines::Reading {
     bool statistics = false;
     GradeLimits limits;
     char defaultDecimal = 0; // the separator of answers to numbers that show none
-    std::function<void(const QStringList &, int, int, const QStringList &)> rows;
+    std::function<void(qint64, const QStringList &, int, int, const QStringList &)> rows;
     QStringList header; // the header's fields without quotes
 
     char separatorOf(QByteArrayView content) const
@@ -232,8 +332,9 @@ struct EggLines::Reading {
     void broken(qint64 number, QByteArrayView line, char separator, const QString &problem, Sink &sink) const
     {
         QString message = QStringLiteral("Zeile %1: %2").arg(number).arg(problem);
-        // The message is one field of the line it answers.
-        message.replace(QLatin1Char(separator), u' ');
+        // The message is one field of the line it answers, and one line.
+        for (const char c : {separator, '\n', '\r'})
+            message.replace(QLatin1Char(c), u' ');
         ++sink.brokenCount;
         sink.broken << message;
         if (!statistics) {
@@ -258,7 +359,7 @@ struct EggLines::Reading {
         for (int k = 0; k < 2; ++k) {
             const QString name = k == 0 ? QStringLiteral("Gewicht") : QStringLiteral("Eiklarhöhe");
             const QByteArrayView field =
-                columns[k] < fields.size() ? unquoted(fields[columns[k]], storage[k]) : QByteArrayView();
+                columns[k] < fields.size() ? trimmed(unquoted(fields[columns[k]], storage[k])) : QByteArrayView();
             if (field.isEmpty())
                 return broken(number, line, separator, name + QStringLiteral(" fehlt"), sink);
             if (!readNumber(field, digits[k], decimals[k]))
@@ -272,7 +373,7 @@ struct EggLines::Reading {
                 QByteArray unquotedStorage;
                 texts << QString::fromUtf8(unquoted(field, unquotedStorage));
             }
-            rows(texts, weight, height, header);
+            rows(number, texts, weight, height, header);
             return;
         }
 
@@ -316,26 +417,26 @@ struct EggLines::Reading {
         sink.out.append('\n');
     }
 
-    // Answers whole lines, each ending in "\n", numbered from `number`.
+    // Answers whole records, each ending in "\n", numbered by the line
+    // each begins on, from `number`.
     void answerLines(QByteArrayView lines, qint64 number, Sink &sink) const
     {
         while (!lines.isEmpty()) {
-            const qsizetype end = lines.indexOf('\n');
+            const qsizetype end = Scan(fixedSeparator).end(lines);
             QByteArrayView line = lines.first(end);
             lines = lines.sliced(end + 1);
+            const qint64 next = number + 1 + lineEnds(line);
             if (line.endsWith('\r'))
                 line.chop(1);
             if (line.size() > MaxLineBytes) {
-                tooLong(number++, sink);
-                continue;
-            }
-            if (isBlank(line)) {
+                tooLong(number, sink);
+            } else if (isBlank(line)) {
                 if (!statistics)
                     sink.out.append(line).append('\n');
             } else {
                 answer(number, line, line, sink);
             }
-            ++number;
+            number = next;
         }
     }
 
@@ -349,7 +450,11 @@ struct EggLines::Reading {
     }
 };
 
-EggLines::EggLines(EggFileOptions options) : m_options(std::move(options)), m_statistics(m_options.limits) {}
+EggLines::EggLines(EggFileOptions options)
+    : m_options(std::move(options)), m_decoder(m_options.encoding, bool(m_options.rows)),
+      m_scan(std::make_unique<Scan>(m_options.separator)), m_statistics(m_options.limits)
+{
+}
 
 EggLines::Sink EggLines::newSink(int thread)
 {
@@ -380,54 +485,97 @@ void EggLines::answerSink(Sink &sink, QByteArray &out)
     m_statistics.merge(sink.statistics);
 }
 
+char EggLines::separator() const noexcept
+{
+    return m_reading ? m_reading->fixedSeparator : m_options.separator;
+}
+
 void EggLines::read(QByteArrayView bytes, QByteArray &out)
 {
+    take(m_decoder.decode(bytes, m_decoded), out);
+}
+
+void EggLines::take(QByteArrayView bytes, QByteArray &out)
+{
     while (!bytes.isEmpty()) {
-        const qsizetype end = bytes.indexOf('\n');
         if (m_skipping) {
+            // An over-long record ends at the next line end, quoted or not,
+            // so that one stray quote costs no more than this record.
+            const qsizetype end = bytes.indexOf('\n');
             if (end < 0)
-                return; // still inside the over-long line: nothing kept
+                return; // still inside it: nothing kept
             m_skipping = false;
+            m_skippedLines += lineEnds(bytes.first(end));
             bytes = bytes.sliced(end + 1);
-            answerTooLong(out);
+            answerTooLong(std::exchange(m_skippedLines, 0), out);
             continue;
+        }
+        if (m_partial.isEmpty() && m_reading) {
+            // Whole records, as many as there are.
+            const qsizetype last = bytes.contains('"') ? lastRecordEnd(bytes) : bytes.lastIndexOf('\n');
+            if (last >= 0) {
+                answerSettled(bytes.first(last + 1), m_number + 1, out);
+                bytes = bytes.sliced(last + 1);
+                continue;
+            }
+        }
+        // One record at a time: the end of one begun before, or the records
+        // before the file has shown how to read it.
+        const qsizetype end = m_scan->end(bytes);
+        const qsizetype room = MaxLineBytes + 1 - m_partial.size(); // a CR may follow the limit
+        if (end > room) { // too long, and over here
+            const qint64 inner = lineEnds(std::exchange(m_partial, {})) + lineEnds(bytes.first(end));
+            bytes = bytes.sliced(end + 1);
+            answerTooLong(inner, out);
+            continue;
+        }
+        if (end < 0 && bytes.size() > room) {
+            m_skippedLines = lineEnds(std::exchange(m_partial, {})) + lineEnds(bytes.first(room));
+            m_scan->reset(separator());
+            m_skipping = true;
+            bytes = bytes.sliced(room);
+            continue; // answered at the next line end
         }
         if (end < 0) {
-            if (m_partial.size() + bytes.size() > MaxLineBytes + 1) { // a CR may follow the limit
-                m_partial.clear();
-                m_skipping = true;
-            } else {
-                m_partial.append(bytes);
-            }
+            m_partial.append(bytes);
             return;
         }
-        if (!m_partial.isEmpty() || !m_reading) {
-            // One line at a time: the end of a line begun before, or the
-            // lines before the file has shown how to read it.
-            if (m_partial.size() + end > MaxLineBytes + 1) {
-                m_partial.clear();
-                m_skipping = true;
-                continue; // answered at its end, just found
-            }
-            m_partial.append(bytes.first(end));
-            bytes = bytes.sliced(end + 1);
-            const QByteArray line = std::exchange(m_partial, {});
-            completeLine(line, out);
-            continue;
-        }
-        // Whole lines, as many as there are.
-        const qsizetype last = bytes.lastIndexOf('\n');
-        answerSettled(bytes.first(last + 1), m_number + 1, out);
-        bytes = bytes.sliced(last + 1);
+        m_partial.append(bytes.first(end));
+        bytes = bytes.sliced(end + 1);
+        const QByteArray line = std::exchange(m_partial, {});
+        completeLine(line, out);
     }
 }
 
-void EggLines::answerTooLong(QByteArray &out)
+qsizetype EggLines::lastRecordEnd(QByteArrayView bytes) const
+{
+    return recordEndFrom(bytes, bytes.size(), true);
+}
+
+qsizetype EggLines::recordEndFrom(QByteArrayView bytes, qsizetype from, bool last) const
+{
+    // Quotes make a line end part of a field: records are found from the start.
+    Scan scan(separator());
+    qsizetype found = -1;
+    for (qsizetype at = 0; at < bytes.size();) {
+        const qsizetype end = scan.end(bytes.sliced(at));
+        if (end < 0)
+            break;
+        found = at + end;
+        if (!last && found >= from)
+            break;
+        at = found + 1;
+    }
+    return found;
+}
+
+void EggLines::answerTooLong(qint64 innerLines, QByteArray &out)
 {
     Sink sink = newSink(0);
     Reading reading;
     reading.statistics = m_options.statistics;
     reading.tooLong(++m_number, sink);
+    m_number += innerLines;
     if (!m_reading) // kept in its place among the lines held back
         m_held.append(std::exchange(sink.out, {}));
     answerSink(sink, out);
@@ -447,8 +595,9 @@ void EggLines::answerSettled(QByteArrayView lines, qint64 firstNumber, QByteArra
         answerSink(first, out);
         return;
     }
-    // Two halves at a line end, the second on another thread.
-    const qsizetype middle = lines.indexOf('\n', lines.size() / 2) + 1;
+    // Two halves at a record's end, the second on another thread.
+    const qsizetype middle = (lines.contains('"') ? recordEndFrom(lines, lines.size() / 2, false)
+                                                  : lines.indexOf('\n', lines.size() / 2)) + 1;
     const QByteArrayView head = lines.first(middle);
     const QByteArrayView tail = lines.sliced(middle);
     const qint64 headCount = std::count(head.begin(), head.end(), '\n');
@@ -471,31 +620,33 @@ void EggLines::answerSettled(QByteArrayView lines, qint64 firstNumber, QByteArra
 
 void EggLines::completeLine(QByteArrayView line, QByteArray &out)
 {
+    const qint64 number = m_number + 1; // the line the record begins on
+    const qint64 inner = lineEnds(line);
     if (line.endsWith('\r'))
         line.chop(1);
     if (line.size() > MaxLineBytes)
-        return answerTooLong(out);
-    ++m_number;
+        return answerTooLong(inner, out);
+    m_number += 1 + inner;
     if (m_reading) {
         Sink sink = newSink(0);
         if (isBlank(line)) {
             if (!m_options.statistics)
                 sink.out.append(line).append('\n');
         } else {
-            m_reading->answer(m_number, line, line, sink);
+            m_reading->answer(number, line, line, sink);
         }
         answerSink(sink, out);
         return;
     }
 
     QByteArrayView content = line;
-    if (m_number == 1 && content.startsWith(kByteOrderMark))
+    if (number == 1 && content.startsWith(kByteOrderMark))
         content = content.sliced(kByteOrderMark.size());
     if (isBlank(content)) {
         m_held.append(line).append('\n');
         return;
     }
-    if (m_number == 1) {
+    if (number == 1) {
         // Line 1 is a header when its weight or height field is not a
         // number; an empty field decides nothing.
         const char separator = m_options.separator                  ? m_options.separator
@@ -523,14 +674,14 @@ void EggLines::completeLine(QByteArrayView line, QByteArray &out)
             return;
         }
     }
-    settle(content);
+    settle(content, number);
     release(out);
     Sink sink = newSink(0);
-    m_reading->answer(m_number, line, content, sink);
+    m_reading->answer(number, line, content, sink);
     answerSink(sink, out);
 }
 
-void EggLines::settle(QByteArrayView content)
+void EggLines::settle(QByteArrayView content, qint64 number)
 {
     auto reading = std::make_unique<Reading>();
     reading->grades = m_options.grades;
@@ -550,7 +701,7 @@ void EggLines::settle(QByteArrayView content)
             throw EggFileUnclear{
                 QStringLiteral("Zeile %1: das Trennzeichen ist nicht eindeutig (\"%2\"): \",\" trennt Felder "
                                "oder Dezimalstellen.")
-                    .arg(m_number)
+                    .arg(number)
                     .arg(QString::fromUtf8(content.first(std::min<qsizetype>(content.size(), 40)))),
                 kChooseSeparator};
         reading->fixedSeparator = ',';
@@ -589,12 +740,13 @@ void EggLines::settle(QByteArrayView content)
     } else if (fieldsWithContent(data) != 2) {
         throw EggFileUnclear{QStringLiteral("Zeile %1 hat %2 Felder und die Datei keine Kopfzeile: welche sind "
                                             "Gewicht und Eiklarhöhe? ")
-                                 .arg(m_number)
+                                 .arg(number)
                                  .arg(data.size()) +
                                  columnsSeen(data) + u'.',
                              kChooseColumns};
     }
     m_reading = std::move(reading);
+    m_scan->reset(m_reading->fixedSeparator);
 }
 
 void EggLines::release(QByteArray &out)
@@ -618,9 +770,10 @@ void EggLines::release(QByteArray &out)
 
 void EggLines::finish(QByteArray &out)
 {
+    take(m_decoder.finish(m_decoded), out);
     if (m_skipping) {
         m_skipping = false;
-        answerTooLong(out);
+        answerTooLong(std::exchange(m_skippedLines, 0), out);
     } else if (!m_partial.isEmpty()) {
         const QByteArray line = std::exchange(m_partial, {});
         completeLine(line, out);

@@ -1,21 +1,28 @@
 #include "eggs/SeriesCsv.h"
 
-#include "CalculatorRules.h"
 #include "HaughError.h"
 #include "batch/EggLines.h"
+#include "batch/FileBlocks.h"
+#include "eggs/HistoryRows.h"
+#include "eggs/Measurement.h"
 #include "numbers/DecimalText.h"
 
-#include <QFile>
+#include <algorithm>
+#include <climits>
 
 namespace {
 
-QString csvField(const QString &text)
+// More would take gigabytes before the store saw them; a series of eggs
+// measured by hand is far smaller.
+constexpr qsizetype kMostEggs = 1000000;
+
+QString csvLine(const QStringList &fields)
 {
-    if (!text.contains(u';') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
-        return text;
-    QString quoted = text;
-    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
+    QString line;
+    for (const QString &field : fields)
+        line += CsvField(field) + u';';
+    line.back() = u'\n';
+    return line;
 }
 
 int columnOf(const QStringList &header, const QStringList &names)
@@ -27,51 +34,151 @@ int columnOf(const QStringList &header, const QStringList &names)
     return -1;
 }
 
+// Why a file is not imported; named with the file where it has a name.
+struct ImportFault {
+    QString problem;
+};
+
+// A file of eggs read into records, stopping at its first fault.
+class EggImport {
+public:
+    explicit EggImport(TextEncoding encoding) : m_lines(options(encoding)) {}
+
+    void read(QByteArrayView bytes)
+    {
+        faultsOf([&] { m_lines.read(bytes, m_ignored); });
+        m_ignored.resize(0);
+    }
+
+    QList<EggRecord> finish()
+    {
+        faultsOf([&] { m_lines.finish(m_ignored); });
+        if (m_eggs.isEmpty())
+            throw ImportFault{QStringLiteral("keine Eier in der Datei")};
+        return std::move(m_eggs);
+    }
+
+private:
+    EggFileOptions options(TextEncoding encoding)
+    {
+        EggFileOptions options;
+        options.encoding = encoding;
+        options.rows = [this](qint64 line, const QStringList &fields, int weight, int height,
+                              const QStringList &header) { take(line, fields, weight, height, header); };
+        return options;
+    }
+
+    template <typename Reading>
+    void faultsOf(Reading reading)
+    {
+        try {
+            reading();
+        } catch (const EggFileUnclear &unclear) {
+            throw ImportFault{unclear.problem};
+        } catch (const EHaughError &failure) { // text that is not in the file's encoding
+            throw ImportFault{failure.message()};
+        }
+        if (m_lines.insideOverlongLine())
+            throw ImportFault{QStringLiteral("Zeile %1: länger als 1 MiB").arg(m_lines.lineCount() + 1)};
+        const QStringList broken = m_lines.takeBroken();
+        if (!broken.isEmpty())
+            throw ImportFault{broken.first()};
+    }
+
+    void take(qint64 line, const QStringList &fields, int weight, int height, const QStringList &header)
+    {
+        if (m_eggs.isEmpty()) { // the header is the same for every line
+            static const QStringList kNr{"nr", "nr."};
+            static const QStringList kIdent{"kennung", "ei-nr", "ei-nr.", "id", "nummer", "ident"};
+            static const QStringList kRemark{"bemerkung", "bemerkungen", "remark", "notiz", "kommentar"};
+            m_nr = columnOf(header, kNr);
+            m_ident = columnOf(header, kIdent);
+            m_remark = columnOf(header, kRemark);
+        }
+        if (m_eggs.size() == kMostEggs)
+            throw ImportFault{QStringLiteral("Zeile %1: mehr als %2 Eier in der Datei").arg(line).arg(kMostEggs)};
+        const auto at = [&fields](int column) {
+            return column >= 0 && column < fields.size() ? fields[column] : QString();
+        };
+        const QString nr = at(m_nr).trimmed();
+        bool whole = false;
+        const qlonglong position = nr.toLongLong(&whole);
+        const bool isPosition = whole && position >= 1 && position <= INT_MAX &&
+                                std::all_of(nr.begin(), nr.end(), [](QChar c) { return c.isDigit(); });
+        const bool nrIsIdent = m_ident < 0;
+        if (!nr.isEmpty() && !isPosition && !nrIsIdent)
+            throw ImportFault{QStringLiteral("Zeile %1: Nr ist keine ganze Zahl ab 1: %2").arg(line).arg(nr)};
+        m_eggs.append(EggRecord{0, isPosition ? int(position) : 0, nrIsIdent ? at(m_nr) : at(m_ident), at(weight),
+                                at(height), at(m_remark), {}});
+    }
+
+    EggLines m_lines;
+    QByteArray m_ignored;
+    QList<EggRecord> m_eggs;
+    int m_nr = -1;
+    int m_ident = -1;
+    int m_remark = -1;
+};
+
 } // namespace
+
+QString CsvField(const QString &text)
+{
+    const bool plain = !text.contains(u';') && !text.contains(u'"') && !text.contains(u'\n') &&
+                       !text.contains(u'\r') && !text.contains(u'\t') && !text.startsWith(u' ') &&
+                       !text.endsWith(u' ');
+    if (plain)
+        return text;
+    QString quoted = text;
+    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
 
 QByteArray ExportCsv(const QList<EvaluatedEgg> &eggs)
 {
-    QString csv = QStringLiteral("\uFEFFKennung;Gewicht (g);Eiklarhöhe (mm);HU;Klasse;Bemerkung\n");
+    const QChar decimal = DecimalChar().isEmpty() ? u'.' : DecimalChar().front();
+    QString csv = u'\uFEFF' + csvLine({QStringLiteral("Nr"), QStringLiteral("Kennung"), QStringLiteral("Gewicht (g)"),
+                                       QStringLiteral("Eiklarhöhe (mm)"), QStringLiteral("HU"),
+                                       QStringLiteral("Klasse"), QStringLiteral("Bemerkung")});
     for (const EvaluatedEgg &row : eggs) {
-        csv += csvField(row.egg.ident) + u';' + csvField(row.egg.weight) + u';' + csvField(row.egg.height) + u';' +
-               row.hu + u';' + row.grade + u';' + csvField(row.egg.remark) + u'\n';
+        csv += csvLine({QString::number(row.egg.position), row.egg.ident, PlainMeasurement(row.egg.weight, decimal),
+                        PlainMeasurement(row.egg.height, decimal), row.hu, row.grade, row.egg.remark});
     }
     return csv.toUtf8();
 }
 
-QList<EggRecord> ImportFile(const QString &path)
+QList<EggRecord> ImportCsv(QByteArrayView file, TextEncoding encoding)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EHaughError::cannotRead(path, file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw EHaughError::cannotRead(path, file.errorString());
-    return ImportCsv(bytes);
+    try {
+        EggImport import(encoding);
+        import.read(file);
+        return import.finish();
+    } catch (const ImportFault &fault) {
+        throw EHaughError(fault.problem);
+    }
 }
 
-QList<EggRecord> ImportCsv(const QByteArray &file)
+QList<EggRecord> ImportFile(const QString &path, TextEncoding encoding)
 {
-    QList<EggRecord> eggs;
-    EggFileOptions options;
-    options.rows = [&eggs](const QStringList &fields, int weight, int height, const QStringList &header) {
-        static const QStringList identNames{"kennung", "ei-nr", "ei-nr.", "nr", "nr.", "id", "nummer", "ident"};
-        static const QStringList remarkNames{"bemerkung", "bemerkungen", "remark", "notiz", "kommentar"};
-        const int ident = columnOf(header, identNames);
-        const int remark = columnOf(header, remarkNames);
-        const auto at = [&fields](int column) { return column >= 0 && column < fields.size() ? fields[column] : QString(); };
-        eggs.append(EggRecord{0, int(eggs.size()) + 1, at(ident), at(weight).trimmed(), at(height).trimmed(), at(remark), {}});
-    };
-    EggLines lines(options);
-    QByteArray ignored;
     try {
-        lines.read(file, ignored);
-        lines.finish(ignored);
-    } catch (const EggFileUnclear &unclear) {
-        throw EHaughError(unclear.problem);
+        EggImport import(encoding);
+        ReadBlocks(path, [&import](QByteArrayView block, bool) { import.read(block); });
+        return import.finish();
+    } catch (const ImportFault &fault) {
+        const QString name = path == QStringLiteral("-") ? StandardInputName() : path;
+        throw EHaughError(QStringLiteral("%1 wurde nicht eingelesen: %2").arg(name, fault.problem));
     }
-    const QStringList broken = lines.takeBroken();
-    if (!broken.isEmpty())
-        throw EHaughError(QStringLiteral("Die Datei wurde nicht eingelesen: %1").arg(broken.mid(0, 5).join(QStringLiteral("; "))));
-    return eggs;
+}
+
+QByteArray HistoryCsv(const QList<HistoryEntry> &entries)
+{
+    QString csv = u'\uFEFF' + csvLine({QStringLiteral("Zeit"), QStringLiteral("Benutzer"), QStringLiteral("Aktion"),
+                                       QStringLiteral("Nr"), QStringLiteral("Kennung"), QStringLiteral("Feld"),
+                                       QStringLiteral("Vorher"), QStringLiteral("Nachher")});
+    for (const HistoryRow &row : HistoryRows(entries)) {
+        // With its offset, so that the hour a clock goes back is not ambiguous.
+        const QString time = row.time.toOffsetFromUtc(row.time.offsetFromUtc()).toString(Qt::ISODate);
+        csv += csvLine({time, row.user, row.action, row.nr, row.ident, row.field, row.before, row.after});
+    }
+    return csv.toUtf8();
 }

@@ -1,23 +1,47 @@
 #pragma once
 
 // A series in and out of files: the CSV export that spreadsheets open and
-// `Haugh --batch` reads back, and the import of a file of eggs by the batch
-// reader's column rules.
+// `Haugh --batch` reads back, the import of a file of eggs by the batch
+// reader's column rules, and the history as CSV.
+//
+// The export reads back as the same series: every field that the reader
+// would not give back as it stands is quoted (CsvField), the positions go
+// out as "Nr" and come back from it, and the measurements go out as plain
+// numbers with every digit typed.
 
+#include "batch/TextDecoder.h"
 #include "eggs/Evaluation.h"
+#include "eggs/History.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
-// The export: byte-order mark, a header, then Kennung, Gewicht, Eiklarhöhe,
-// HU, Klasse and Bemerkung per egg, ";"-separated, fields quoted where they
-// hold a separator or a quote.
+// One field of a ";"-separated line as the batch reader gives it back
+// exactly: in quotes (a quote doubled) when it holds ";", a quote, a line
+// end or a tab, or begins or ends with a space; as it is otherwise.
+QString CsvField(const QString &text);
+
+// The export: byte-order mark, a header, then Nr, Kennung, Gewicht,
+// Eiklarhöhe, HU, Klasse and Bemerkung per egg, ";"-separated. Weight and
+// height are plain numbers with the user's decimal separator and no unit
+// (PlainMeasurement); HU and grade as the window shows them.
 QByteArray ExportCsv(const QList<EvaluatedEgg> &eggs);
 
-// The eggs of a file, read by the batch reader's rules; the Kennung and
-// Bemerkung columns are found by their header names. Throws EHaughError
-// naming the broken lines, or what is unclear: nothing is imported then.
-QList<EggRecord> ImportCsv(const QByteArray &file);
-// The same, read from a file; throws EHaughError when it cannot be read.
-QList<EggRecord> ImportFile(const QString &path);
+// The eggs of a file, read by the batch reader's rules, as it streams in.
+// Kennung and Bemerkung columns are found by their header names; a column
+// "Nr" gives the positions (an empty one follows the one before), and is the
+// Kennung too when there is no other. Reading stops at the first broken
+// line, over-long line or byte that is not text in the file's encoding,
+// and throws EHaughError naming it, or what is unclear, or "keine Eier in
+// der Datei": nothing is imported then.
+QList<EggRecord> ImportCsv(QByteArrayView file, TextEncoding encoding = TextEncoding::Guess);
+// The same, read from a file block by block ("-": standard input); the
+// message names the file.
+QList<EggRecord> ImportFile(const QString &path, TextEncoding encoding = TextEncoding::Guess);
+
+// The history as CSV for a spreadsheet: byte-order mark, a header, then one
+// row per changed field: Zeit (ISO 8601, local time with its offset),
+// Benutzer, Aktion, Nr, Kennung, Feld, Vorher, Nachher.
+QByteArray HistoryCsv(const QList<HistoryEntry> &entries);
