@@ -2,20 +2,30 @@
 
 #include "HaughError.h"
 #include "PageLook.h"
+#include "PdfBytes.h"
 #include "SeriesChart.h"
 #include "TablePage.h"
+#include "eggs/HistoryRows.h"
 #include "numbers/DecimalText.h"
 
-#include <QBuffer>
 #include <QLocale>
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPdfWriter>
+
+#include <span>
 
 namespace {
 
-const char *const kColumns[] = {"Nr", "Kennung", "Gewicht (g)", "Eiklarhöhe (mm)", "HU", "Klasse", "Bemerkung"};
-const qreal kColumnShare[] = {0.07, 0.16, 0.14, 0.17, 0.12, 0.09, 0.25};
+// A table's columns: their headings and their shares of the width.
+struct Columns {
+    QStringList names;
+    std::span<const qreal> shares;
+};
+
+constexpr qreal kEggShares[] = {0.07, 0.16, 0.14, 0.17, 0.12, 0.09, 0.25};
+const Columns kEggColumns{{"Nr", "Kennung", "Gewicht (g)", "Eiklarhöhe (mm)", "HU", "Klasse", "Bemerkung"}, kEggShares};
+constexpr qreal kChangeShares[] = {0.18, 0.10, 0.25, 0.05, 0.13, 0.29};
+const Columns kChangeColumns{{"Zeit", "Benutzer", "Aktion", "Nr", "Feld", "Vorher → Nachher"}, kChangeShares};
 
 struct Layout {
     qreal mm = 1;      // device pixels per millimetre
@@ -47,33 +57,48 @@ void setFont(QPainter &painter, qreal points, bool bold = false)
     painter.setFont(font);
 }
 
-qreal paintTableRows(QPainter &painter, const Layout &layout, qreal top, const QList<EvaluatedEgg> &eggs,
-                     qsizetype from, qsizetype to)
+// A table under its headings from `top` on, one line a row, long texts cut.
+void paintTable(QPainter &painter, const Layout &layout, qreal top, const Columns &columns,
+                const QList<QStringList> &rows)
 {
     const auto cells = [&](const QStringList &texts, qreal y, bool bold) {
         setFont(painter, 9, bold);
         qreal x = layout.body.left();
-        for (int c = 0; c < 7; ++c) {
-            const qreal width = layout.body.width() * kColumnShare[c];
+        for (qsizetype c = 0; c < texts.size(); ++c) {
+            const qreal width = layout.body.width() * columns.shares[size_t(c)];
             painter.drawText(QRectF(x, y, width - layout.mm, layout.line), Qt::AlignVCenter | Qt::AlignLeft,
                              painter.fontMetrics().elidedText(texts[c], Qt::ElideRight, int(width - 2 * layout.mm)));
             x += width;
         }
     };
-    QStringList header;
-    for (const char *name : kColumns)
-        header << QString::fromUtf8(name);
-    cells(header, top, true);
+    cells(columns.names, top, true);
     painter.drawLine(QPointF(layout.body.left(), top + layout.line), QPointF(layout.body.right(), top + layout.line));
     qreal y = top + layout.line;
-    for (qsizetype i = from; i < to; ++i) {
-        const EvaluatedEgg &row = eggs[i];
-        cells({QString::number(row.egg.position), row.egg.ident, row.egg.weight, row.egg.height, row.hu, row.grade,
-               row.egg.remark},
-              y, false);
+    for (const QStringList &row : rows) {
+        cells(row, y, false);
         y += layout.line;
     }
-    return y;
+}
+
+QStringList eggRow(const EvaluatedEgg &row)
+{
+    return {QString::number(row.egg.position), row.egg.ident, row.egg.weight, row.egg.height, row.hu, row.grade,
+            row.egg.remark};
+}
+
+// A change: who did what when on its entry's first line, and on the first
+// line of a page, so that no line stands without them.
+QStringList changeRow(const HistoryRow &row, bool named)
+{
+    const QString time = QLocale(QLocale::German).toString(row.time, QStringLiteral("dd.MM.yyyy HH:mm"));
+    return {named ? time : QString(), named ? row.user : QString(), named ? row.action : QString(),
+            named ? row.nr : QString(), row.field, (row.before + QStringLiteral(" → ") + row.after).trimmed()};
+}
+
+void newPage(QPagedPaintDevice &device)
+{
+    if (!device.newPage())
+        throw EHaughError::pageNotFinished();
 }
 
 void paintFooter(QPainter &painter, const Layout &layout, int page, int pages, const QString &name)
@@ -87,12 +112,16 @@ void paintFooter(QPainter &painter, const Layout &layout, int page, int pages, c
 } // namespace
 
 void PaintSeriesReport(QPainter &painter, QPagedPaintDevice &device, const SeriesHead &head,
-                       const QList<EvaluatedEgg> &eggs)
+                       const QList<EvaluatedEgg> &eggs, const QList<HistoryEntry> &changes)
 {
     const Layout layout = layOut(device);
     const qsizetype afterFirst = std::max<qsizetype>(0, eggs.size() - layout.rowsFirst);
     const int tablePages = 1 + int((afterFirst + layout.rowsOther - 1) / layout.rowsOther);
-    const int pages = tablePages + 1; // the statistics and the chart on a page of their own
+    const QList<HistoryRow> changeRows = HistoryRows(changes);
+    const int changeRowsPerPage = std::max(1, layout.rowsOther - 2); // under the section's title
+    const int changePages = int((changeRows.size() + changeRowsPerPage - 1) / changeRowsPerPage);
+    // The statistics and the chart on a page of their own, the changes after them.
+    const int pages = tablePages + 1 + changePages;
     painter.setPen(QPen(Qt::black, 0));
 
     // The head.
@@ -122,20 +151,21 @@ void PaintSeriesReport(QPainter &painter, QPagedPaintDevice &device, const Serie
     qsizetype next = 0;
     for (int page = 1; page <= tablePages; ++page) {
         if (page > 1) {
-            if (!device.newPage())
-                throw EHaughError::pageNotFinished();
+            newPage(device);
             y = layout.body.top();
         }
         const qsizetype rows = page == 1 ? layout.rowsFirst : layout.rowsOther;
         const qsizetype to = std::min<qsizetype>(eggs.size(), next + rows);
-        paintTableRows(painter, layout, y, eggs, next, to);
+        QList<QStringList> texts;
+        for (qsizetype i = next; i < to; ++i)
+            texts << eggRow(eggs[i]);
+        paintTable(painter, layout, y, kEggColumns, texts);
         next = to;
         paintFooter(painter, layout, page, pages, head.name);
     }
 
     // The statistics, the histogram and the formula.
-    if (!device.newPage())
-        throw EHaughError::pageNotFinished();
+    newPage(device);
     y = layout.body.top();
     setFont(painter, 12, true);
     painter.drawText(QPointF(layout.body.left(), y + 6 * layout.mm), QStringLiteral("Statistik"));
@@ -155,30 +185,42 @@ void PaintSeriesReport(QPainter &painter, QPagedPaintDevice &device, const Serie
     }
     setFont(painter, 8);
     const QRectF chart(layout.body.left(), y, layout.body.width(), 70 * layout.mm);
+    painter.save(); // the chart's colours stay in the chart
     PaintHistogram(painter, chart, BinValues(values), head.limits());
+    painter.restore();
     y = chart.bottom() + 8 * layout.mm;
     setFont(painter, 9);
     painter.drawText(QRectF(layout.body.left(), y, layout.body.width(), 20 * layout.mm), Qt::TextWordWrap,
                      QStringLiteral("HU = 100 · log10(h − 1,7 · w^0,37 + 7,6), h Eiklarhöhe in mm, w Eigewicht in g; "
-                                    "mit der Konstanten 7,6. Werte mit drei gültigen Ziffern; Klassen an der "
-                                    "ungerundeten HU."));
-    paintFooter(painter, layout, pages, pages, head.name);
+                                    "mit der Konstanten 7,6. Werte mit drei gültigen Ziffern. Die Klasse folgt der "
+                                    "HU, wie sie gezeigt wird (drei gültige Stellen)."));
+    paintFooter(painter, layout, tablePages + 1, pages, head.name);
+
+    // The changes, as many pages as they take.
+    for (int page = 0; page < changePages; ++page) {
+        newPage(device);
+        y = layout.body.top();
+        setFont(painter, 12, true);
+        painter.drawText(QPointF(layout.body.left(), y + 6 * layout.mm),
+                         page == 0 ? QStringLiteral("Änderungen") : QStringLiteral("Änderungen (Fortsetzung)"));
+        const qsizetype from = qsizetype(page) * changeRowsPerPage;
+        const qsizetype to = std::min<qsizetype>(changeRows.size(), from + changeRowsPerPage);
+        QList<QStringList> texts;
+        for (qsizetype i = from; i < to; ++i)
+            texts << changeRow(changeRows[i], changeRows[i].first || i == from);
+        paintTable(painter, layout, y + 2 * layout.line, kChangeColumns, texts);
+        paintFooter(painter, layout, tablePages + 2 + page, pages, head.name);
+    }
 }
 
-QByteArray SeriesReportPdf(const SeriesHead &head, const QList<EvaluatedEgg> &eggs)
+QByteArray SeriesReportPdf(const SeriesHead &head, const QList<EvaluatedEgg> &eggs, const QList<HistoryEntry> &changes)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setCreator(QStringLiteral("Haugh"));
-    writer.setTitle(QStringLiteral("Messreihe %1").arg(head.name));
-    writer.setResolution(300);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-    QPainter painter;
-    if (!painter.begin(&writer))
-        throw EHaughError::pageNotFinished();
-    PaintSeriesReport(painter, writer, head, eggs);
-    FinishPage(painter);
-    return bytes;
+    return PdfBytes(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)), 300,
+                    QStringLiteral("Messreihe %1").arg(head.name), [&](QPdfWriter &writer) {
+                        QPainter painter;
+                        if (!painter.begin(&writer))
+                            throw EHaughError::pageNotFinished();
+                        PaintSeriesReport(painter, writer, head, eggs, changes);
+                        FinishPage(painter);
+                    });
 }

@@ -177,6 +177,11 @@ void TestCommandLine::wrongUsageExitsWithTwo_data()
     QTest::newRow("an output without its file") << QStringList{"--table", "45", "75", "2,5", "7,5", "--csv"};
     QTest::newRow("size 20001") << QStringList{"--table", "45", "75", "2,5", "7,5", "--png", "a.png",
                                                "--size", "20001x10"};
+    QTest::newRow("an option given twice") << QStringList{"--batch", "--trenner", ";", "--trenner", "tab"};
+    QTest::newRow("unknown encoding") << QStringList{"--batch", "a", "--zeichensatz", "ebcdic"};
+    QTest::newRow("--zeichensatz without its name") << QStringList{"--batch", "a", "--zeichensatz"};
+    QTest::newRow("--database for the table") << QStringList{"--database", "m.sqlite", "--table", "45", "75", "2,5",
+                                                             "7,5", "--csv", "-"};
 }
 
 void TestCommandLine::wrongUsageExitsWithTwo()
@@ -420,6 +425,18 @@ void TestCommandLine::batchAnswersLineByLine_data()
     QTest::newRow("unclear separator: wrong use") << QStringList{} << QByteArray("62,7\n") << QByteArray() << 2;
     QTest::newRow("statistics") << QStringList{"--statistik"} << QByteArray("62,75;7,5\n62,75;7,5\n80;1\n")
                                 << QByteArray("Anzahl;2\nMittelwert;85,96\n") << 0;
+    QTest::newRow("the grade follows the HU as shown: 71,96 shows 72,00, AA")
+        << QStringList{"--klasse"} << QByteArray("70;5,83\n") << QByteArray("70;5,83;72,00;AA\n") << 0;
+    QTest::newRow("statistics count the grade of the HU as shown")
+        << QStringList{"--statistik"} << QByteArray("70;5,83\n")
+        << QByteArray("Anzahl;1\nMittelwert;71,96\nStandardabweichung;0,00\nVariationskoeffizient (%);0,00\n"
+                      "Minimum;71,96\nMaximum;71,96\nAA;1\nAA (%);100,00\nA;0\n") << 0;
+    QTest::newRow("Windows-1252 guessed, answered in UTF-8")
+        << QStringList{} << QByteArray("Gewicht;Eiklarh\xF6he;Bemerkung\n62,75;7,5;\xF6lig\n")
+        << QByteArray("Gewicht;Eiklarhöhe;Bemerkung;HU\n62,75;7,5;ölig;86,00\n") << 0;
+    QTest::newRow("encoding given") << QStringList{"--zeichensatz", "ISO-8859-15"}
+                                    << QByteArray("Gewicht;Eiklarh\xF6he;Bemerkung\n62,75;7,5;\xA4\n")
+                                    << QByteArray("Gewicht;Eiklarhöhe;Bemerkung;HU\n62,75;7,5;€;86,00\n") << 0;
 
     // 5 bytes a line: lines cross every read block's end.
     const int count = 60000;

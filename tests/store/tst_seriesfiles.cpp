@@ -1,5 +1,6 @@
-// A series in and out of files: the CSV export and import, the report, and
-// the series commands of the command line on a real database.
+// A series in and out of files: the CSV export and import, the history as
+// CSV, the report, and the series commands of the command line on a real
+// database.
 
 #include "HaughError.h"
 #include "PrintedPages.h"
@@ -15,7 +16,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <ctime>
 #include <unistd.h>
+
+Q_DECLARE_METATYPE(QList<EggRecord>)
+Q_DECLARE_METATYPE(QList<HistoryEntry>)
 
 namespace {
 
@@ -27,32 +32,116 @@ SeriesHead headNamed(const QString &name)
     return head;
 }
 
+EggRecord egg(int position, const QString &ident, const QString &weight, const QString &height,
+              const QString &remark = {})
+{
+    return EggRecord{0, position, ident, weight, height, remark, {}};
+}
+
+struct Run {
+    QByteArray out;
+    QByteArray err;
+    int exitCode = -1;
+};
+
+// The program without a display, standard output to `output` when given.
+Run run(const QStringList &arguments, const QString &output = {})
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    process.setProcessEnvironment(environment);
+    if (!output.isEmpty())
+        process.setStandardOutputFile(output);
+    process.start(QStringLiteral(HAUGH_PROGRAM), arguments);
+    process.waitForFinished(120000);
+    return Run{process.readAllStandardOutput(), process.readAllStandardError(),
+               process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1};
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QDateTime berlin(int hour, int minute)
+{
+    return QDateTime(QDate(2026, 12, 1), QTime(hour, minute), Qt::UTC).addSecs(-3600);
+}
+
 } // namespace
 
 class TestSeriesFiles : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { SetDecimalSymbol(QStringLiteral(",")); }
+    void initTestCase();
     void seriesCommands_data();
     void seriesCommands();
-    void exportThenImportIsTheSameSeries();
+    void exportReadsBackAsTheSameSeries_data();
+    void exportReadsBackAsTheSameSeries();
+    void exportWritesPlainNumbersAndTheShownGrade_data();
+    void exportWritesPlainNumbersAndTheShownGrade();
+    void importRefusesAndStopsAtTheFirstFault_data();
+    void importRefusesAndStopsAtTheFirstFault();
+    void importReadsWindows1252();
+    void importOfEndlessInputStops();
+    void importThatCannotAnswerSaysWhatItStored();
+    void historyCsv_data();
+    void historyCsv();
     void reportPagesAndText();
 };
 
+void TestSeriesFiles::initTestCase()
+{
+    SetDecimalSymbol(QStringLiteral(","));
+    // The history's local times, in the lab's zone.
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+}
+
 void TestSeriesFiles::seriesCommands_data()
 {
-    QTest::addColumn<QStringList>("arguments"); // after the database; {db} is its path
+    QTest::addColumn<QStringList>("arguments"); // after the database
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("out"); // a part of standard output, or of the file written
+    QTest::addColumn<QString>("err"); // a part of standard error
 
     const QString herde = QStringLiteral(HAUGH_FIXTURES "/herde7.csv");
-    QTest::newRow("import prints the new ID") << QStringList{"--series-import", herde, "--name", "Herde 7"} << 0 << "2\n";
-    QTest::newRow("list") << QStringList{"--series-list"} << 0 << "1;Stall 1;2026-12-01;1;76,84\n";
-    QTest::newRow("export by name") << QStringList{"--series-export", "Stall 1", "--csv", "{out}"} << 0
-                                    << "Kennung;Gewicht (g);Eiklarhöhe (mm);HU;Klasse;Bemerkung\n1;60;6;76,80;AA;\n";
-    QTest::newRow("report by ID") << QStringList{"--series-report", "1", "--pdf", "{out}"} << 0 << "%PDF";
-    QTest::newRow("no such series") << QStringList{"--series-export", "Stall 9", "--csv", "{out}"} << 1 << "";
-    QTest::newRow("export without its file") << QStringList{"--series-export", "1"} << 2 << "";
+    QTest::newRow("import prints the new ID")
+        << QStringList{"--series-import", herde, "--name", "Herde 7"} << 0 << "4\n" << "";
+    QTest::newRow("list: a header, names quoted as the export quotes them")
+        << QStringList{"--series-list"} << 0
+        << "ID;Bezeichnung;Datum;Anzahl;Mittelwert\n3;\" A;\"\"b\"\" \";2026-12-01;0;\n2;2026;2026-12-01;1;71,96\n"
+           "1;Stall 1;2026-12-01;1;76,84\n"
+        << "";
+    QTest::newRow("export by name")
+        << QStringList{"--series-export", "Stall 1", "--csv", "{out}"} << 0
+        << "Nr;Kennung;Gewicht (g);Eiklarhöhe (mm);HU;Klasse;Bemerkung\n1;1;60;6;76,80;AA;\n" << "";
+    QTest::newRow("a number alone is a name; 70 g, 5,83 mm shows 72,00 and is AA")
+        << QStringList{"--series-export", "2026", "--csv", "{out}"} << 0 << "\n1;;70;5,83;72,00;AA;\n" << "";
+    QTest::newRow("#1 is the ID") << QStringList{"--series-export", "#1", "--csv", "{out}"} << 0 << "\n1;1;60;6;" << "";
+    QTest::newRow("--id is the ID") << QStringList{"--series-report", "--id", "1", "--pdf", "{out}"} << 0 << "%PDF"
+                                    << "";
+    QTest::newRow("report by name") << QStringList{"--series-report", "Stall 1", "--pdf", "{out}"} << 0 << "%PDF" << "";
+    QTest::newRow("--verlauf writes the history")
+        << QStringList{"--series-export", "Stall 1", "--csv", "{out}", "--verlauf"} << 0
+        << "Zeit;Benutzer;Aktion;Nr;Kennung;Feld;Vorher;Nachher\n" << "";
+    QTest::newRow("no series of that name") << QStringList{"--series-export", "Stall 9", "--csv", "{out}"} << 1 << ""
+                                            << "Keine Messreihe „Stall 9“ in ";
+    QTest::newRow("a number alone names no ID") << QStringList{"--series-export", "1", "--csv", "{out}"} << 1 << ""
+                                                << "Keine Messreihe „1“ in ";
+    QTest::newRow("no series of that ID") << QStringList{"--series-export", "--id", "99", "--csv", "{out}"} << 1 << ""
+                                          << "Keine Messreihe mit der ID 99 in ";
+    QTest::newRow("export without its file") << QStringList{"--series-export", "#1"} << 2 << "" << "Aufruf:";
+    QTest::newRow("a name and an ID") << QStringList{"--series-export", "Stall 1", "--id", "1", "--csv", "{out}"} << 2
+                                      << "" << "Aufruf:";
+    QTest::newRow("an ID that is no number") << QStringList{"--series-report", "--id", "x", "--pdf", "{out}"} << 2
+                                             << "" << "--id";
+    QTest::newRow("unknown encoding") << QStringList{"--series-import", herde, "--zeichensatz", "ebcdic"} << 2 << ""
+                                      << "windows-1252";
 }
 
 void TestSeriesFiles::seriesCommands()
@@ -60,68 +149,365 @@ void TestSeriesFiles::seriesCommands()
     QFETCH(QStringList, arguments);
     QFETCH(int, exitCode);
     QFETCH(QString, out);
+    QFETCH(QString, err);
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("m.sqlite"));
     {
         SeriesStore store(path);
-        const qint64 series = store.createSeries(headNamed(QStringLiteral("Stall 1")));
-        store.addEgg(series, EggRecord{0, 0, QStringLiteral("1"), QStringLiteral("60"), QStringLiteral("6"), {}, {}});
+        store.addEgg(store.createSeries(headNamed(QStringLiteral("Stall 1"))), egg(0, "1", "60", "6"));
+        store.addEgg(store.createSeries(headNamed(QStringLiteral("2026"))), egg(0, "", "70", "5,83"));
+        store.createSeries(headNamed(QStringLiteral(" A;\"b\" ")));
     }
     const QString file = dir.filePath(QStringLiteral("ausgabe"));
     arguments.replaceInStrings(QStringLiteral("{out}"), file);
     // Both spellings of the database option.
     for (const QStringList &database : {QStringList{"--database", path}, QStringList{"--database=" + path}}) {
         QFile::remove(file);
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
-        environment.remove(QStringLiteral("DISPLAY"));
-        process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(HAUGH_PROGRAM), database + arguments);
-        QVERIFY(process.waitForFinished(60000));
-        QCOMPARE(process.exitCode(), exitCode);
+        const Run answer = run(database + arguments);
+        QCOMPARE(answer.exitCode, exitCode);
         QFile written(file);
-        const QByteArray output = written.open(QIODevice::ReadOnly) ? written.readAll() : process.readAllStandardOutput();
+        const QByteArray output = written.open(QIODevice::ReadOnly) ? written.readAll() : answer.out;
         QVERIFY2(output.contains(out.toUtf8()), output.left(300).constData());
+        QVERIFY2(answer.err.contains(err.toUtf8()), answer.err.constData());
         if (arguments.first() == QStringLiteral("--series-import"))
             break; // a second import would be a second series
     }
 }
 
-void TestSeriesFiles::exportThenImportIsTheSameSeries()
+void TestSeriesFiles::exportReadsBackAsTheSameSeries_data()
 {
-    const QList<EggRecord> eggs{
-        {0, 1, QStringLiteral("A-1"), QStringLiteral("62,75"), QStringLiteral("7,5"), QStringLiteral("gut"), {}},
-        {0, 2, QStringLiteral("A;2 \"x\""), QStringLiteral("60.9 g"), QStringLiteral("6 mm"), {}, {}},
-        {0, 3, QStringLiteral("A-3"), QStringLiteral("85"), QStringLiteral("1"), QStringLiteral("Blut; Fleck"), {}},
-    };
-    const QList<EvaluatedEgg> evaluated = EvaluateEggs(eggs, GradeLimits{});
-    QCOMPARE(evaluated[2].hu, QStringLiteral("ungültig"));
-    const QByteArray csv = ExportCsv(evaluated);
-    QVERIFY(csv.startsWith("\xEF\xBB\xBF" "Kennung;Gewicht (g);Eiklarhöhe (mm);HU;Klasse;Bemerkung\n"));
-    QCOMPARE(ImportCsv(csv), eggs);
+    QTest::addColumn<QList<EggRecord>>("eggs");
+    QTest::addColumn<QList<EggRecord>>("imported"); // empty: the same
+
+    QTest::newRow("a tab in a Kennung") << QList<EggRecord>{egg(1, "A\t1", "62,75", "7,5")} << QList<EggRecord>{};
+    QTest::newRow("spaces at the ends of fields")
+        << QList<EggRecord>{egg(1, " A1", "62,75", "7,5", "  rau "), egg(2, "\tA2\t", "60", "6", " ")}
+        << QList<EggRecord>{};
+    QTest::newRow("gaps in Nr, and out of order")
+        << QList<EggRecord>{egg(1, "a", "60", "6"), egg(5, "b", "61", "6"), egg(3, "c", "62", "6")}
+        << QList<EggRecord>{};
+    QTest::newRow("quotes and separators")
+        << QList<EggRecord>{egg(1, "\"A\";2", "62,75", "7,5", "Zoll 3\""), egg(2, "\"", "60", "6", "a,b;c\"\"d")}
+        << QList<EggRecord>{};
+    QTest::newRow("line ends") << QList<EggRecord>{egg(1, "A\n1", "62,75", "7,5", "Blut\r\nfleck\rrau\n")}
+                               << QList<EggRecord>{};
+    QTest::newRow("empty fields") << QList<EggRecord>{egg(1, "", "62,75", "7,5", ""), egg(2, "", "60", "6")}
+                                  << QList<EggRecord>{};
+    QTest::newRow("not ASCII") << QList<EggRecord>{egg(1, "Ö-€", "62,75", "7,5", "Schale rau, ölig 🥚")}
+                               << QList<EggRecord>{};
+    QTest::newRow("what a header or a number would be")
+        << QList<EggRecord>{egg(1, "Gewicht", "62,75", "7,5", "7,5"), egg(2, "HU", "60", "6", "#1")}
+        << QList<EggRecord>{};
+    QTest::newRow("units dropped and points written as commas, every digit kept")
+        << QList<EggRecord>{egg(1, "A", "63,0 g", " 8,10 mm"), egg(2, "B", "62.4", "7.50")}
+        << QList<EggRecord>{egg(1, "A", "63,0", "8,10"), egg(2, "B", "62,4", "7,50")};
+    QTest::newRow("a measurement that breaks the rule goes out as typed")
+        << QList<EggRecord>{egg(1, "A", "62,75", "7,5"), egg(2, "B", "6x", "7")} << QList<EggRecord>{};
+}
+
+void TestSeriesFiles::exportReadsBackAsTheSameSeries()
+{
+    QFETCH(QList<EggRecord>, eggs);
+    QFETCH(QList<EggRecord>, imported);
+    if (imported.isEmpty())
+        imported = eggs;
+
+    const QByteArray csv = ExportCsv(EvaluateEggs(eggs, GradeLimits{}));
+    QVERIFY(csv.startsWith("\xEF\xBB\xBF" "Nr;Kennung;Gewicht (g);Eiklarhöhe (mm);HU;Klasse;Bemerkung\n"));
+    if (eggs.last().weight == QStringLiteral("6x")) {
+        // The reader refuses it, naming it: nothing is read half.
+        QVERIFY(csv.contains("\n2;B;6x;7;ungültig;;\n"));
+        QVERIFY_THROWS_EXCEPTION(EHaughError, ImportCsv(csv));
+        return;
+    }
+    QCOMPARE(ImportCsv(csv), imported);
+
+    // Through the program: exported from a database, imported into another.
+    QTemporaryDir dir;
+    const QString from = dir.filePath(QStringLiteral("a.sqlite"));
+    const QString to = dir.filePath(QStringLiteral("b.sqlite"));
+    {
+        SeriesStore store(from);
+        store.importSeries(headNamed(QStringLiteral("Stall 1")), eggs);
+    }
+    const QString file = dir.filePath(QStringLiteral("stall.csv"));
+    QCOMPARE(run({"--database", from, "--series-export", "#1", "--csv", file}).exitCode, 0);
+    const Run imports = run({"--database", to, "--series-import", file});
+    QCOMPARE(imports.exitCode, 0);
+    QList<EggRecord> stored = SeriesStore(to).eggs(imports.out.trimmed().toLongLong());
+    for (EggRecord &record : stored)
+        record.id = 0, record.recorded = {};
+    std::stable_sort(imported.begin(), imported.end(),
+                     [](const EggRecord &a, const EggRecord &b) { return a.position < b.position; });
+    QCOMPARE(stored, imported);
+}
+
+void TestSeriesFiles::exportWritesPlainNumbersAndTheShownGrade_data()
+{
+    QTest::addColumn<QList<EggRecord>>("eggs");
+    QTest::addColumn<QString>("line"); // the first egg's line
+
+    QTest::newRow("grams and millimetres as plain numbers")
+        << QList<EggRecord>{egg(1, "A", "63,0 g", "8,1 mm")} << "1;A;63,0;8,1;89,40;AA;\n";
+    QTest::newRow("a decimal point written as the user's comma")
+        << QList<EggRecord>{egg(2, "B", "62.4", "7")} << "2;B;62,4;7;83,00;AA;\n";
+    QTest::newRow("the grade of the HU as shown: 71,996 shows 72,00, AA")
+        << QList<EggRecord>{egg(1, "C", "70", "5,83")} << "1;C;70;5,83;72,00;AA;\n";
+    QTest::newRow("ungültig has no grade") << QList<EggRecord>{egg(1, "D", "80", "1")} << "1;D;80;1;ungültig;;\n";
+}
+
+void TestSeriesFiles::exportWritesPlainNumbersAndTheShownGrade()
+{
+    QFETCH(QList<EggRecord>, eggs);
+    QFETCH(QString, line);
+    const QString csv = QString::fromUtf8(ExportCsv(EvaluateEggs(eggs, GradeLimits{})));
+    QCOMPARE(csv.section(u'\n', 1), line);
+
+    // --batch --klasse reads the export and agrees with it.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("export.csv"));
+    writeFile(file, csv.toUtf8());
+    const Run batch = run({"--batch", file, "--klasse"});
+    const QStringList fields = line.trimmed().split(u';');
+    QVERIFY2(batch.out.contains((line.trimmed() + u';' + fields[4] + u';' + fields[5] + u'\n').toUtf8()),
+             batch.out.constData());
+}
+
+void TestSeriesFiles::importRefusesAndStopsAtTheFirstFault_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("empty file") << QByteArray() << "keine Eier in der Datei";
+    QTest::newRow("a header and no egg") << QByteArray("Kennung;Gewicht;Höhe\n\n") << "keine Eier in der Datei";
+    QTest::newRow("a broken line") << QByteArray("Gewicht;Höhe\n62;7\n-1;7\nx;7\n")
+                                   << "Zeile 3: Gewicht ist keine Zahl: -1";
+    QTest::newRow("a line longer than 1 MiB")
+        << "Gewicht;Höhe\n62;7\n" + QByteArray(2 << 20, '6') << "Zeile 3: länger als 1 MiB";
+    QTest::newRow("a Nr that is no position beside a Kennung")
+        << QByteArray("Nr;Kennung;Gewicht;Höhe\n1;a;62;7\nA2;b;62;7\n") << "Zeile 3: Nr ist keine ganze Zahl ab 1: A2";
+    QTest::newRow("a byte that is not UTF-8 after UTF-8")
+        << QByteArray("Kennung;Gewicht;Höhe\nä;62;7\n\xF6;62;7\n") << "Zeile 3 ist kein gültiges UTF-8";
+    QTest::newRow("columns unclear") << QByteArray("a;b;c\n1;2;3\n") << "nicht eindeutig";
+}
+
+void TestSeriesFiles::importRefusesAndStopsAtTheFirstFault()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, message);
+    try {
+        ImportCsv(file);
+        QFAIL("imported");
+    } catch (const EHaughError &failure) {
+        QVERIFY2(failure.message().contains(message), qPrintable(failure.message()));
+    }
+
+    // The program says so, with the file's name, and stores nothing.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("eier.csv"));
+    writeFile(path, file);
+    const QString database = dir.filePath(QStringLiteral("m.sqlite"));
+    const Run answer = run({"--database", database, "--series-import", path});
+    QCOMPARE(answer.exitCode, 1);
+    QVERIFY(answer.out.isEmpty());
+    QVERIFY2(answer.err.startsWith((path + QStringLiteral(" wurde nicht eingelesen: ")).toUtf8()), answer.err.constData());
+    QVERIFY(answer.err.contains(message.toUtf8()));
+    QVERIFY(!QFile::exists(database));
+}
+
+void TestSeriesFiles::importReadsWindows1252()
+{
+    // As a German spreadsheet saves it: Windows-1252, CR-LF.
+    const QByteArray file = "Kennung;Gewicht (g);Eiklarh\xF6he (mm);Bemerkung\r\n"
+                            "\xC4-1;62,75;7,5;Schale rau, \xF6lig\r\n"
+                            "\xC4-2;60;6;\x84gut\x93 \x80\r\n";
+    const QList<EggRecord> expected{egg(0, "Ä-1", "62,75", "7,5", "Schale rau, ölig"),
+                                    egg(0, "Ä-2", "60", "6", "„gut“ €")};
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("herde.csv"));
+    writeFile(path, file);
+    QCOMPARE(ImportFile(path), expected);
+    // ISO-8859-1 named: the same letters, other punctuation.
+    QCOMPARE(ImportFile(path, TextEncoding::Latin1).last().remark, QStringLiteral("\u0084gut\u0093 \u0080"));
+
+    const QString database = dir.filePath(QStringLiteral("m.sqlite"));
+    for (const QStringList &encoding : {QStringList{}, QStringList{"--zeichensatz", "windows-1252"}}) {
+        const Run answer = run(QStringList{"--database", database, "--series-import", path} + encoding);
+        QCOMPARE(answer.exitCode, 0);
+        QList<EggRecord> stored = SeriesStore(database).eggs(answer.out.trimmed().toLongLong());
+        for (EggRecord &record : stored)
+            record.id = 0, record.position = 0, record.recorded = {};
+        QCOMPARE(stored, expected);
+    }
+    // Read as UTF-8 on request, the file is refused rather than stored wrong.
+    const Run utf8 = run({"--database", database, "--series-import", path, "--zeichensatz", "UTF-8"});
+    QCOMPARE(utf8.exitCode, 1);
+    QVERIFY2(utf8.err.contains("Zeile 1 ist kein gültiges UTF-8"), utf8.err.constData());
+
+    // --batch answers it in UTF-8.
+    const Run batch = run({"--batch", path});
+    QCOMPARE(batch.exitCode, 0);
+    QCOMPARE(batch.out.split('\n').value(2), QByteArray("Ä-2;60;6;„gut“ €;76,80"));
+}
+
+void TestSeriesFiles::importOfEndlessInputStops()
+{
+    // A file without line ends is refused once a line is too long, not
+    // read for ever into memory.
+    try {
+        ImportFile(QStringLiteral("/dev/zero"));
+        QFAIL("imported");
+    } catch (const EHaughError &failure) {
+        QCOMPARE(failure.message(), QStringLiteral("/dev/zero wurde nicht eingelesen: Zeile 1: länger als 1 MiB"));
+    }
+    QTemporaryDir dir;
+    const Run answer = run({"--database", dir.filePath("m.sqlite"), "--series-import", "/dev/zero"});
+    QCOMPARE(answer.exitCode, 1);
+    QCOMPARE(answer.err, QByteArray("/dev/zero wurde nicht eingelesen: Zeile 1: länger als 1 MiB.\n"));
+}
+
+void TestSeriesFiles::importThatCannotAnswerSaysWhatItStored()
+{
+    QTemporaryDir dir;
+    const QString database = dir.filePath(QStringLiteral("m.sqlite"));
+    const Run answer = run({"--database", database, "--series-import", HAUGH_FIXTURES "/herde7.csv"},
+                           QStringLiteral("/dev/full"));
+    QCOMPARE(answer.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(answer.err),
+             QStringLiteral("Messreihe 1 gespeichert; Ausgabe fehlgeschlagen: Datei kann nicht geschrieben werden: "
+                            "Standardausgabe (Auf dem Gerät ist kein Speicherplatz mehr verfügbar)\n"));
+    QCOMPARE(SeriesStore(database).eggs(1).size(), 30);
+}
+
+void TestSeriesFiles::historyCsv_data()
+{
+    QTest::addColumn<QList<HistoryEntry>>("entries");
+    QTest::addColumn<QString>("rows"); // after the header
+
+    HistoryEntry recorded;
+    recorded.time = berlin(9, 15);
+    recorded.user = QStringLiteral("prüfer");
+    recorded.series = 1;
+    recorded.egg = 7;
+    recorded.action = HistoryEntry::Action::EggRecorded;
+    recorded.after = HistoryFields(egg(3, "A;1", "62,75", "7,5"));
+    QTest::newRow("an egg recorded: one row per field set")
+        << QList<HistoryEntry>{recorded}
+        << "2026-12-01T09:15:00+01:00;prüfer;Ei erfasst;3;\"A;1\";Nr;;3\n"
+           "2026-12-01T09:15:00+01:00;prüfer;Ei erfasst;3;\"A;1\";Kennung;;\"A;1\"\n"
+           "2026-12-01T09:15:00+01:00;prüfer;Ei erfasst;3;\"A;1\";Gewicht;;62,75\n"
+           "2026-12-01T09:15:00+01:00;prüfer;Ei erfasst;3;\"A;1\";Eiklarhöhe;;7,5\n";
+
+    HistoryEntry changed = recorded;
+    changed.time = berlin(10, 0);
+    changed.action = HistoryEntry::Action::EggChanged;
+    changed.undo = true;
+    changed.before = recorded.after;
+    changed.after = HistoryFields(egg(3, "A;1", "62,75", "7,9", " rau"));
+    QTest::newRow("a change undone: the fields changed, with Rückgängig")
+        << QList<HistoryEntry>{changed}
+        << "2026-12-01T10:00:00+01:00;prüfer;Ei geändert (Rückgängig);3;\"A;1\";Eiklarhöhe;7,5;7,9\n"
+           "2026-12-01T10:00:00+01:00;prüfer;Ei geändert (Rückgängig);3;\"A;1\";Bemerkung;;\" rau\"\n";
+
+    HistoryEntry deleted = recorded;
+    deleted.action = HistoryEntry::Action::EggDeleted;
+    deleted.before = HistoryFields(egg(4, "B", "60", "6"));
+    deleted.after = {};
+    HistoryEntry head;
+    head.time = QDateTime(QDate(2026, 7, 1), QTime(10, 30), Qt::UTC); // summer time
+    head.user = QStringLiteral("labor");
+    head.series = 1;
+    head.action = HistoryEntry::Action::HeadChanged;
+    head.before = HistoryFields(headNamed(QStringLiteral("Stall 1")));
+    head.after = HistoryFields(headNamed(QStringLiteral("Stall 1\n2")));
+    QTest::newRow("a deleted egg named as it was; a head changed in summer")
+        << QList<HistoryEntry>{deleted, head}
+        << "2026-12-01T09:15:00+01:00;prüfer;Ei gelöscht;4;B;Nr;4;\n"
+           "2026-12-01T09:15:00+01:00;prüfer;Ei gelöscht;4;B;Kennung;B;\n"
+           "2026-12-01T09:15:00+01:00;prüfer;Ei gelöscht;4;B;Gewicht;60;\n"
+           "2026-12-01T09:15:00+01:00;prüfer;Ei gelöscht;4;B;Eiklarhöhe;6;\n"
+           "2026-07-01T12:30:00+02:00;labor;Kopf geändert;;;Bezeichnung;Stall 1;\"Stall 1\n2\"\n";
+
+    HistoryEntry same = head;
+    same.after = same.before;
+    QTest::newRow("an entry that changed no field still has its row")
+        << QList<HistoryEntry>{same} << "2026-07-01T12:30:00+02:00;labor;Kopf geändert;;;;;\n";
+}
+
+void TestSeriesFiles::historyCsv()
+{
+    QFETCH(QList<HistoryEntry>, entries);
+    QFETCH(QString, rows);
+    const QByteArray csv = HistoryCsv(entries);
+    const QByteArray header = "\xEF\xBB\xBFZeit;Benutzer;Aktion;Nr;Kennung;Feld;Vorher;Nachher\n";
+    QVERIFY(csv.startsWith(header));
+    QCOMPARE(QString::fromUtf8(csv.sliced(header.size())), rows);
 }
 
 void TestSeriesFiles::reportPagesAndText()
 {
     QList<EggRecord> eggs;
     for (int i = 1; i <= 200; ++i)
-        eggs.append(EggRecord{0, i, QStringLiteral("E%1").arg(i), QString::number(55 + i % 15), QStringLiteral("7,%1").arg(i % 10), {}, {}});
+        eggs.append(egg(i, QStringLiteral("E%1").arg(i), QString::number(55 + i % 15), QStringLiteral("7,%1").arg(i % 10)));
+    // Enough changes for more than one page of them.
+    QList<HistoryEntry> changes;
+    for (int i = 1; i <= 60; ++i) {
+        HistoryEntry entry;
+        entry.time = berlin(8, 0).addSecs(60 * i);
+        entry.user = QStringLiteral("prüfer");
+        entry.series = 1;
+        entry.egg = i;
+        entry.action = HistoryEntry::Action::EggChanged;
+        entry.undo = i == 60;
+        entry.before = HistoryFields(eggs[i - 1]);
+        EggRecord after = eggs[i - 1];
+        after.height = QStringLiteral("8,%1").arg(i % 10);
+        after.remark = QStringLiteral("nachgemessen %1").arg(i);
+        entry.after = HistoryFields(after);
+        changes.append(entry);
+    }
     QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("bericht.pdf"));
-    QFile file(pdf);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(SeriesReportPdf(headNamed(QStringLiteral("Stall 9")), EvaluateEggs(eggs, GradeLimits{})));
-    file.close();
-    const int pages = pdfPageCount(pdf);
-    QVERIFY2(pages >= 5, qPrintable(QString::number(pages)));
-    const QString text = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    const QString withChanges = dir.filePath(QStringLiteral("bericht.pdf"));
+    const QString without = dir.filePath(QStringLiteral("ohne.pdf"));
+    const QList<EvaluatedEgg> evaluated = EvaluateEggs(eggs, GradeLimits{});
+    writeFile(withChanges, SeriesReportPdf(headNamed(QStringLiteral("Stall 9")), evaluated, changes));
+    writeFile(without, SeriesReportPdf(headNamed(QStringLiteral("Stall 9")), evaluated, {}));
+
+    const int pagesWithout = pdfPageCount(without);
+    QVERIFY2(pagesWithout >= 5, qPrintable(QString::number(pagesWithout)));
+    const QString plain = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), without, QStringLiteral("-")});
+    QVERIFY(!plain.contains(QStringLiteral("Änderungen")));
+    QVERIFY(plain.contains(QStringLiteral("Seite %1 von %1").arg(pagesWithout)));
+
+    const int pages = pdfPageCount(withChanges);
+    QVERIFY2(pages >= pagesWithout + 2, qPrintable(QString::number(pages)));
+    const QString text = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), withChanges, QStringLiteral("-")});
     QVERIFY(text.contains(QStringLiteral("Messreihe: Stall 9")));
     QVERIFY(text.contains(QStringLiteral("Seite %1 von %1").arg(pages)));
     QVERIFY(text.contains(QStringLiteral("E200")));
     QVERIFY(text.contains(QStringLiteral("Mittelwert")));
     QVERIFY(text.contains(QStringLiteral("7,6")));
+    QVERIFY(text.contains(QStringLiteral("Die Klasse folgt der HU, wie sie gezeigt wird")));
+    QVERIFY(text.contains(QStringLiteral("Änderungen")));
+    // Every change is listed, the first and the last.
+    QVERIFY(text.contains(QStringLiteral("01.12.2026 08:01")));
+    QVERIFY(text.contains(QStringLiteral("01.12.2026 09:00")));
+    QVERIFY(text.contains(QStringLiteral("7,1 → 8,1")));
+    QVERIFY(text.contains(QStringLiteral("→ nachgemessen 60")));
+    QVERIFY(text.contains(QStringLiteral("Ei geändert (Rückgängig)")));
+
+    // The chart's colours stay in the chart: the pages after it are black on white.
+    const QString picture = dir.filePath(QStringLiteral("seite"));
+    runTool(QStringLiteral("pdftoppm"), {"-png", "-r", "30", "-singlefile", "-f", QString::number(pages), withChanges, picture});
+    const QImage last(picture + QStringLiteral(".png"));
+    QVERIFY(!last.isNull());
+    for (int y = 0; y < last.height(); ++y) {
+        for (int x = 0; x < last.width(); ++x) {
+            const QColor colour = last.pixelColor(x, y);
+            QVERIFY2(colour.red() - colour.blue() < 40, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+        }
+    }
 }
 
 QTEST_MAIN(TestSeriesFiles)

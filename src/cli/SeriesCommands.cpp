@@ -1,0 +1,133 @@
+// The series commands: the list, an import, the export (or the history) as
+// CSV, and the report as PDF, on the series database.
+
+#include "Command.h"
+
+#include "HaughError.h"
+#include "SeriesReport.h"
+#include "SeriesStore.h"
+#include "eggs/SeriesCsv.h"
+#include "numbers/DecimalText.h"
+#include "output/Output.h"
+
+#include <QFileInfo>
+
+namespace {
+
+QString listText(const SeriesStore &store)
+{
+    QString text = QStringLiteral("ID;Bezeichnung;Datum;Anzahl;Mittelwert\n");
+    for (const SeriesSummary &series : store.listSeries())
+        text += QStringLiteral("%1;%2;%3;%4;%5\n")
+                    .arg(series.id)
+                    .arg(CsvField(series.name), series.date.toString(Qt::ISODate))
+                    .arg(series.count)
+                    .arg(series.mean ? FormatTwoDecimals(*series.mean, DecimalChar()) : QString());
+    return text;
+}
+
+SeriesStore openStore(const QString &database)
+{
+    return SeriesStore(database);
+}
+
+// The file is read whole before the database is opened: a file refused
+// leaves no database behind.
+int import(const QString &database, const Arguments &given)
+{
+    if (given.operands().size() != 1)
+        throw WrongUsage{QStringLiteral("--series-import liest eine Datei")};
+    const QString path = given.operands().first();
+    const TextEncoding encoding =
+        given.has("--zeichensatz") ? EncodingNamed(*given.value("--zeichensatz")) : TextEncoding::Guess;
+    const QList<EggRecord> eggs = ImportFile(path, encoding);
+    SeriesHead head;
+    head.name = given.value("--name").value_or(QFileInfo(path).completeBaseName());
+    head.date = QDate::currentDate();
+    const qint64 series = openStore(database).importSeries(head, eggs);
+    // A script that sees only the failure must not import a second time.
+    try {
+        WriteOut(QStringLiteral("%1\n").arg(series));
+    } catch (const EHaughError &failure) {
+        throw EHaughError(
+            QStringLiteral("Messreihe %1 gespeichert; Ausgabe fehlgeschlagen: %2").arg(series).arg(failure.message()));
+    }
+    return 0;
+}
+
+// The series the operand names ("#17" is an ID) or --id gives.
+struct SeriesAsked {
+    std::optional<qint64> id;
+    QString name;
+};
+
+SeriesAsked seriesAsked(const Arguments &given, const QString &usage)
+{
+    const std::optional<QString> id = given.value("--id");
+    if (id ? !given.operands().isEmpty() : given.operands().size() != 1)
+        throw WrongUsage{usage};
+    const QString named = id ? QString() : given.operands().first();
+    const bool hashed = named.size() > 1 && named.startsWith(u'#') &&
+                        std::all_of(named.begin() + 1, named.end(), [](QChar c) { return c.isDigit(); });
+    if (!id && !hashed)
+        return {std::nullopt, named};
+    bool read = false;
+    const qint64 number = (id ? *id : named.sliced(1)).toLongLong(&read);
+    if (!read || number < 1)
+        throw WrongUsage{QStringLiteral("--id braucht die ID einer Messreihe, eine Zahl ab 1 (z. B. --id 17)")};
+    return {number, {}};
+}
+
+qint64 seriesFound(const SeriesStore &store, const SeriesAsked &asked)
+{
+    if (asked.id) {
+        if (!store.hasSeries(*asked.id))
+            throw EHaughError(QStringLiteral("Keine Messreihe mit der ID %1 in %2").arg(*asked.id).arg(store.path()));
+        return *asked.id;
+    }
+    const std::optional<qint64> series = store.findSeriesNamed(asked.name);
+    if (!series)
+        throw EHaughError(QStringLiteral("Keine Messreihe „%1“ in %2").arg(asked.name, store.path()));
+    return *series;
+}
+
+} // namespace
+
+int RunSeries(const QString &command, const QStringList &arguments, const QString &database, char *program)
+{
+    if (command == QStringLiteral("--series-list")) {
+        const Arguments given(arguments, {});
+        if (!given.operands().isEmpty())
+            throw WrongUsage{QStringLiteral("Unbekannte Angabe: %1").arg(given.operands().first())};
+        WriteOut(listText(openStore(database)));
+        return 0;
+    }
+    if (command == QStringLiteral("--series-import"))
+        return import(database, Arguments(arguments, {{"--name", true}, {"--zeichensatz", true}}));
+
+    const bool report = command == QStringLiteral("--series-report");
+    const Arguments given = report ? Arguments(arguments, {{"--pdf", true}, {"--id", true}})
+                                   : Arguments(arguments, {{"--csv", true}, {"--id", true}, {"--verlauf", false}});
+    const QString usage = report ? QStringLiteral("--series-report MESSREIHE --pdf DATEI")
+                                 : QStringLiteral("--series-export MESSREIHE --csv DATEI [--verlauf]");
+    const std::optional<QString> target = given.value(report ? "--pdf" : "--csv");
+    const SeriesAsked asked = seriesAsked(given, usage);
+    if (!target)
+        throw WrongUsage{usage};
+
+    const SeriesStore store = openStore(database);
+    const qint64 series = seriesFound(store, asked);
+    if (given.has("--verlauf")) {
+        SaveOutput(HistoryCsv(store.history(series)), *target);
+        return 0;
+    }
+    const SeriesHead head = store.head(series);
+    const QList<EvaluatedEgg> eggs = EvaluateEggs(store.eggs(series), head.limits());
+    if (!report) {
+        SaveOutput(ExportCsv(eggs), *target);
+        return 0;
+    }
+    const OffscreenApplication application(program); // the report's fonts
+    SaveOutput(SeriesReportPdf(head, eggs, store.history(series)), *target);
+    return 0;
+}
