@@ -15,6 +15,8 @@ class BenchSeries : public QObject {
 private slots:
     void initTestCase() { SetDecimalSymbol(QStringLiteral(",")); }
     void openWindowOn100000Eggs();
+    void searchKeystrokeOn100000Eggs();
+    void readEveryEggOf100000();
     void recordEgg();
     void recordEggInTheWindow();
     void statisticsOf10000Eggs();
@@ -60,8 +62,37 @@ void BenchSeries::openWindowOn100000Eggs()
     }
 }
 
+void BenchSeries::searchKeystrokeOn100000Eggs()
+{
+    // One keystroke in the search field: the list filters what it holds.
+    SeriesWindow window(std::make_unique<SeriesStore>(largeDatabase()));
+    window.show();
+    QLineEdit *search = nullptr;
+    for (QLineEdit *edit : window.findChildren<QLineEdit *>()) {
+        if (edit->accessibleName() == QStringLiteral("Suche"))
+            search = edit;
+    }
+    search->setText(QStringLiteral("Stall 1"));
+    bool longer = true;
+    QBENCHMARK {
+        QTest::keyClick(search, longer ? Qt::Key_9 : Qt::Key_Backspace);
+        longer = !longer;
+        QCoreApplication::processEvents();
+    }
+}
+
+void BenchSeries::readEveryEggOf100000()
+{
+    // What each keystroke used to cost: every egg read and evaluated again.
+    SeriesStore store(largeDatabase());
+    QBENCHMARK {
+        QCOMPARE(store.listSeries(QStringLiteral("Stall 1")).size(), 111);
+    }
+}
+
 void BenchSeries::recordEgg()
 {
+    // With its row in the history, in one transaction.
     SeriesDocument document(std::make_unique<SeriesStore>(m_dir.filePath(QStringLiteral("klein.sqlite"))));
     SeriesHead head;
     head.name = QStringLiteral("Erfassen");
