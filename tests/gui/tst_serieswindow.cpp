@@ -12,8 +12,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <unistd.h>
 
 class TestSeriesWindow : public QObject {
     Q_OBJECT
@@ -28,6 +32,7 @@ private slots:
     void undoShowsTheSeriesItChanges();
     void otherProgramsChangesAppear();
     void headChangedElsewhereIsNotOverwritten();
+    void readOnlyFolderOpensReadOnly();
 
 private:
     QLineEdit *named(const QString &name) const
@@ -302,6 +307,57 @@ void TestSeriesWindow::headChangedElsewhereIsNotOverwritten()
         QCOMPARE(other.head(series).name, kept);
         QCOMPARE(named(QStringLiteral("Bezeichnung"))->text(), kept);
     }
+}
+
+void TestSeriesWindow::readOnlyFolderOpensReadOnly()
+{
+    // As a user who cannot write the folder: root could, so the test runs
+    // itself again as nobody for the window's part.
+    if (const QString given = qEnvironmentVariable("HAUGH_READ_ONLY_DATABASE"); !given.isEmpty()) {
+        SeriesWindow window(std::make_unique<SeriesStore>(given));
+        window.show();
+        QVERIFY(window.document().store().isReadOnly());
+        for (QTableView *table : window.findChildren<QTableView *>()) {
+            if (table->accessibleName() == QStringLiteral("Eier"))
+                QCOMPARE(table->model()->rowCount(), 1);
+        }
+        for (QLineEdit *edit : window.findChildren<QLineEdit *>()) {
+            if (edit->accessibleName() == QStringLiteral("Gewicht"))
+                QVERIFY(!edit->isEnabled());
+        }
+        QVERIFY(!QFile::exists(given + QStringLiteral("-shm")));
+        return;
+    }
+    QTemporaryDir dir;
+    const auto open = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther |
+                      QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    QVERIFY(QFile::setPermissions(dir.path(), open | QFileDevice::WriteOwner));
+    const QString folder = dir.filePath(QStringLiteral("archiv"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString database = folder + QStringLiteral("/m.sqlite");
+    {
+        SeriesStore store(database);
+        SeriesHead head;
+        head.name = QStringLiteral("Archiv");
+        head.date = QDate(2026, 1, 5);
+        store.importSeries(head, {EggRecord{0, 1, {}, QStringLiteral("60"), QStringLiteral("6"), {}, {}}});
+    }
+    QVERIFY(QFile::setPermissions(database, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    QVERIFY(QFile::setPermissions(folder, open));
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HAUGH_READ_ONLY_DATABASE"), database);
+    environment.insert(QStringLiteral("HOME"), dir.path());
+    child.setProcessEnvironment(environment);
+    const QStringList arguments{QCoreApplication::applicationFilePath(), QStringLiteral("readOnlyFolderOpensReadOnly")};
+    if (::geteuid() == 0)
+        child.start(QStringLiteral("setpriv"),
+                    QStringList{"--reuid=65534", "--regid=65534", "--clear-groups"} + arguments);
+    else
+        child.start(arguments.first(), arguments.mid(1));
+    QVERIFY(child.waitForFinished(120000));
+    QVERIFY2(child.exitCode() == 0, child.readAllStandardOutput().constData());
+    QVERIFY(QFile::setPermissions(folder, open | QFileDevice::WriteOwner));
 }
 
 HAUGH_TEST_MAIN(TestSeriesWindow)
