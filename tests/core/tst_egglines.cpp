@@ -174,6 +174,9 @@ void TestEggLines::answersLines_data()
         << QByteArray("Gewicht;Höhe;Bemerkung;HU\n62,75;7,5;\"a;b\r\nc\";86,00\n60;6;;76,80\n"
                       "-1;6;;Zeile 5: Gewicht ist keine Zahl: -1\n")
         << QStringList{"Zeile 5: Gewicht ist keine Zahl: -1"};
+    QTest::newRow("a quote never closed runs to the end of the file")
+        << QByteArray("Gewicht;Höhe;Bemerkung\n62,75;7,5;\"rau\n60;6\n") << plain
+        << QByteArray("Gewicht;Höhe;Bemerkung;HU\n62,75;7,5;\"rau\n60;6;86,00\n") << QStringList();
     QTest::newRow("a quote inside a field is an ordinary character")
         << QByteArray("Gewicht;Höhe;Bemerkung\n62,75;7,5;Zoll 3\" rau\n60;6;x\"\n") << plain
         << QByteArray("Gewicht;Höhe;Bemerkung;HU\n62,75;7,5;Zoll 3\" rau;86,00\n60;6;x\";76,80\n") << QStringList();

@@ -775,7 +775,9 @@ void EggLines::finish(QByteArray &out)
         m_skipping = false;
         answerTooLong(std::exchange(m_skippedLines, 0), out);
     } else if (!m_partial.isEmpty()) {
-        const QByteArray line = std::exchange(m_partial, {});
+        QByteArray line = std::exchange(m_partial, {});
+        if (line.endsWith('\n')) // the file's last line end, taken into a quote never closed
+            line.chop(1);
         completeLine(line, out);
         // The answer of the last line ends in "\n" as every answer does.
     }
