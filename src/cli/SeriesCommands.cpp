@@ -6,6 +6,7 @@
 #include "HaughError.h"
 #include "SeriesReport.h"
 #include "SeriesStore.h"
+#include "batch/FileBlocks.h"
 #include "eggs/SeriesCsv.h"
 #include "numbers/DecimalText.h"
 #include "output/Output.h"
@@ -16,13 +17,12 @@ namespace {
 
 QString listText(const SeriesStore &store)
 {
-    QString text = QStringLiteral("ID;Bezeichnung;Datum;Anzahl;Mittelwert\n");
+    QString text = CsvLine({QStringLiteral("ID"), QStringLiteral("Bezeichnung"), QStringLiteral("Datum"),
+                            QStringLiteral("Anzahl"), QStringLiteral("Mittelwert")});
     for (const SeriesSummary &series : store.listSeries())
-        text += QStringLiteral("%1;%2;%3;%4;%5\n")
-                    .arg(series.id)
-                    .arg(CsvField(series.name), series.date.toString(Qt::ISODate))
-                    .arg(series.count)
-                    .arg(series.mean ? FormatTwoDecimals(*series.mean, DecimalChar()) : QString());
+        text += CsvLine({QString::number(series.id), series.name, series.date.toString(Qt::ISODate),
+                         QString::number(series.count),
+                         series.mean ? FormatTwoDecimals(*series.mean, DecimalChar()) : QString()});
     return text;
 }
 
@@ -33,7 +33,7 @@ SeriesStore openStore(const QString &database)
 
 // The file is read whole before the database is opened: a file refused
 // leaves no database behind.
-int import(const QString &database, const Arguments &given)
+int runImport(const QString &database, const Arguments &given)
 {
     if (given.operands().size() != 1)
         throw WrongUsage{QStringLiteral("--series-import liest eine Datei")};
@@ -42,7 +42,8 @@ int import(const QString &database, const Arguments &given)
         given.has("--zeichensatz") ? EncodingNamed(*given.value("--zeichensatz")) : TextEncoding::Guess;
     const QList<EggRecord> eggs = ImportFile(path, encoding);
     SeriesHead head;
-    head.name = given.value("--name").value_or(QFileInfo(path).completeBaseName());
+    head.name = given.value("--name").value_or(path == QStringLiteral("-") ? StandardInputName()
+                                                                           : QFileInfo(path).completeBaseName());
     head.date = QDate::currentDate();
     const qint64 series = openStore(database).importSeries(head, eggs);
     // A script that sees only the failure must not import a second time.
@@ -103,7 +104,7 @@ int RunSeries(const QString &command, const QStringList &arguments, const QStrin
         return 0;
     }
     if (command == QStringLiteral("--series-import"))
-        return import(database, Arguments(arguments, {{"--name", true}, {"--zeichensatz", true}}));
+        return runImport(database, Arguments(arguments, {{"--name", true}, {"--zeichensatz", true}}));
 
     const bool report = command == QStringLiteral("--series-report");
     const Arguments given = report ? Arguments(arguments, {{"--pdf", true}, {"--id", true}})

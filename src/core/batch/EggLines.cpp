@@ -512,7 +512,7 @@ void EggLines::take(QByteArrayView bytes, QByteArray &out)
         }
         if (m_partial.isEmpty() && m_reading) {
             // Whole records, as many as there are.
-            const qsizetype last = bytes.contains('"') ? lastRecordEnd(bytes) : bytes.lastIndexOf('\n');
+            const qsizetype last = recordEnd(bytes, bytes.size());
             if (last >= 0) {
                 answerSettled(bytes.first(last + 1), m_number + 1, out);
                 bytes = bytes.sliced(last + 1);
@@ -547,23 +547,18 @@ void EggLines::take(QByteArrayView bytes, QByteArray &out)
     }
 }
 
-qsizetype EggLines::lastRecordEnd(QByteArrayView bytes) const
+qsizetype EggLines::recordEnd(QByteArrayView bytes, qsizetype from) const
 {
-    return recordEndFrom(bytes, bytes.size(), true);
-}
-
-qsizetype EggLines::recordEndFrom(QByteArrayView bytes, qsizetype from, bool last) const
-{
-    // Quotes make a line end part of a field: records are found from the start.
+    if (!bytes.contains('"')) // every line end ends a record
+        return from < bytes.size() ? bytes.indexOf('\n', from) : bytes.lastIndexOf('\n');
+    // Quotes may make a line end part of a field: records are found from the start.
     Scan scan(separator());
     qsizetype found = -1;
-    for (qsizetype at = 0; at < bytes.size();) {
+    for (qsizetype at = 0; at < bytes.size() && found < from;) {
         const qsizetype end = scan.end(bytes.sliced(at));
         if (end < 0)
             break;
         found = at + end;
-        if (!last && found >= from)
-            break;
         at = found + 1;
     }
     return found;
@@ -596,8 +591,7 @@ void EggLines::answerSettled(QByteArrayView lines, qint64 firstNumber, QByteArra
         return;
     }
     // Two halves at a record's end, the second on another thread.
-    const qsizetype middle = (lines.contains('"') ? recordEndFrom(lines, lines.size() / 2, false)
-                                                  : lines.indexOf('\n', lines.size() / 2)) + 1;
+    const qsizetype middle = recordEnd(lines, lines.size() / 2) + 1;
     const QByteArrayView head = lines.first(middle);
     const QByteArrayView tail = lines.sliced(middle);
     const qint64 headCount = std::count(head.begin(), head.end(), '\n');

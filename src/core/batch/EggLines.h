@@ -108,8 +108,9 @@ public:
 private:
     void take(QByteArrayView bytes, QByteArray &out);
     char separator() const noexcept;
-    qsizetype lastRecordEnd(QByteArrayView bytes) const;
-    qsizetype recordEndFrom(QByteArrayView bytes, qsizetype from, bool last) const;
+    // In bytes that begin with a record: the end ("\n") of the first record
+    // that ends at or after `from`, or of the last one; -1 when none ends.
+    qsizetype recordEnd(QByteArrayView bytes, qsizetype from) const;
     void completeLine(QByteArrayView line, QByteArray &out);
     void answerTooLong(qint64 innerLines, QByteArray &out);
     void answerSettled(QByteArrayView lines, qint64 firstNumber, QByteArray &out);

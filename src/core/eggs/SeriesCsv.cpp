@@ -16,15 +16,6 @@ namespace {
 // measured by hand is far smaller.
 constexpr qsizetype kMostEggs = 1000000;
 
-QString csvLine(const QStringList &fields)
-{
-    QString line;
-    for (const QString &field : fields)
-        line += CsvField(field) + u';';
-    line.back() = u'\n';
-    return line;
-}
-
 int columnOf(const QStringList &header, const QStringList &names)
 {
     for (qsizetype i = 0; i < header.size(); ++i) {
@@ -134,14 +125,23 @@ QString CsvField(const QString &text)
     return u'"' + quoted + u'"';
 }
 
+QString CsvLine(const QStringList &fields)
+{
+    QString line;
+    for (const QString &field : fields)
+        line += CsvField(field) + u';';
+    line.back() = u'\n';
+    return line;
+}
+
 QByteArray ExportCsv(const QList<EvaluatedEgg> &eggs)
 {
     const QChar decimal = DecimalChar().isEmpty() ? u'.' : DecimalChar().front();
-    QString csv = u'\uFEFF' + csvLine({QStringLiteral("Nr"), QStringLiteral("Kennung"), QStringLiteral("Gewicht (g)"),
+    QString csv = u'\uFEFF' + CsvLine({QStringLiteral("Nr"), QStringLiteral("Kennung"), QStringLiteral("Gewicht (g)"),
                                        QStringLiteral("Eiklarhöhe (mm)"), QStringLiteral("HU"),
                                        QStringLiteral("Klasse"), QStringLiteral("Bemerkung")});
     for (const EvaluatedEgg &row : eggs) {
-        csv += csvLine({QString::number(row.egg.position), row.egg.ident, PlainMeasurement(row.egg.weight, decimal),
+        csv += CsvLine({QString::number(row.egg.position), row.egg.ident, PlainMeasurement(row.egg.weight, decimal),
                         PlainMeasurement(row.egg.height, decimal), row.hu, row.grade, row.egg.remark});
     }
     return csv.toUtf8();
@@ -172,13 +172,13 @@ QList<EggRecord> ImportFile(const QString &path, TextEncoding encoding)
 
 QByteArray HistoryCsv(const QList<HistoryEntry> &entries)
 {
-    QString csv = u'\uFEFF' + csvLine({QStringLiteral("Zeit"), QStringLiteral("Benutzer"), QStringLiteral("Aktion"),
+    QString csv = u'\uFEFF' + CsvLine({QStringLiteral("Zeit"), QStringLiteral("Benutzer"), QStringLiteral("Aktion"),
                                        QStringLiteral("Nr"), QStringLiteral("Kennung"), QStringLiteral("Feld"),
                                        QStringLiteral("Vorher"), QStringLiteral("Nachher")});
     for (const HistoryRow &row : HistoryRows(entries)) {
         // With its offset, so that the hour a clock goes back is not ambiguous.
         const QString time = row.time.toOffsetFromUtc(row.time.offsetFromUtc()).toString(Qt::ISODate);
-        csv += csvLine({time, row.user, row.action, row.nr, row.ident, row.field, row.before, row.after});
+        csv += CsvLine({time, row.user, row.action, row.nr, row.ident, row.field, row.before, row.after});
     }
     return csv.toUtf8();
 }

@@ -22,6 +22,8 @@
 // exactly: in quotes (a quote doubled) when it holds ";", a quote, a line
 // end or a tab, or begins or ends with a space; as it is otherwise.
 QString CsvField(const QString &text);
+// The fields so, ";" between them and "\n" after them.
+QString CsvLine(const QStringList &fields);
 
 // The export: byte-order mark, a header, then Nr, Kennung, Gewicht,
 // Eiklarhöhe, HU, Klasse and Bemerkung per egg, ";"-separated. Weight and
