@@ -126,14 +126,6 @@ int runBatch(const QString &path, const EggFileOptions &options)
 
 } // namespace
 
-TextEncoding EncodingNamed(const QString &name)
-{
-    if (const std::optional<TextEncoding> encoding = TextEncodingNamed(name))
-        return *encoding;
-    throw WrongUsage{QStringLiteral("Unbekannter Zeichensatz: %1 (bekannt: %2)")
-                         .arg(name, TextEncodingNames().join(QStringLiteral(", ")))};
-}
-
 int RunBatch(const QStringList &arguments)
 {
     const Arguments given(arguments, {{"--spalten", true},
@@ -149,8 +141,7 @@ int RunBatch(const QStringList &arguments)
         options.separator = separatorNamed(*separator);
     if (const std::optional<QString> limits = given.value("--grenzen"))
         options.limits = parseLimits(*limits);
-    if (const std::optional<QString> encoding = given.value("--zeichensatz"))
-        options.encoding = EncodingNamed(*encoding);
+    options.encoding = EncodingArgument(given);
     options.grades = given.has("--klasse");
     options.statistics = given.has("--statistik");
     if (given.operands().size() > 1)

@@ -47,6 +47,17 @@ std::optional<QString> Arguments::value(const char *name) const
     return found == m_given.cend() ? std::nullopt : std::optional<QString>(*found);
 }
 
+TextEncoding EncodingArgument(const Arguments &given)
+{
+    const std::optional<QString> name = given.value("--zeichensatz");
+    if (!name)
+        return TextEncoding::Guess;
+    if (const std::optional<TextEncoding> encoding = TextEncodingNamed(*name))
+        return *encoding;
+    throw WrongUsage{QStringLiteral("Unbekannter Zeichensatz: %1 (bekannt: %2)")
+                         .arg(*name, TextEncodingNames().join(QStringLiteral(", ")))};
+}
+
 void Tell(const QString &text)
 {
     const QByteArray bytes = text.toUtf8();

@@ -60,8 +60,9 @@ private:
     QGuiApplication m_application;
 };
 
-// The encoding --zeichensatz names. Throws WrongUsage for an unknown name.
-TextEncoding EncodingNamed(const QString &name);
+// The encoding --zeichensatz names, or Guess without it. Throws WrongUsage
+// for an unknown name.
+TextEncoding EncodingArgument(const Arguments &given);
 
 // The commands, each given the arguments after its name. They return the
 // exit code and throw WrongUsage or EHaughError.

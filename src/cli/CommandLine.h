@@ -1,11 +1,15 @@
 #pragma once
 
-// The program's second way in: HU values, files of eggs and table pages from
-// the command line, without a window and without a display.
+// The program's second way in: HU values, files of eggs, table pages and
+// series from the command line, without a window and without a display.
 //
 //   Haugh --hu GEWICHT HÖHE             the result line for two field texts
 //   Haugh --batch [DATEI]               every egg of a file (or standard input)
 //   Haugh --table GV GB HV HB --pdf|--png|--csv DATEI   the table page
+//   Haugh [--database DATEI] --series-list|--series-import|--series-export|--series-report …
+//                                       the series database
+//
+// Each command group has its own file (Command.h).
 //
 // Arguments that ask for none of this (none at all, the start-up request
 // -iconic or -maximized, Qt's own options) start the windows as usual;

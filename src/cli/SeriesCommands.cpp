@@ -26,11 +26,6 @@ QString listText(const SeriesStore &store)
     return text;
 }
 
-SeriesStore openStore(const QString &database)
-{
-    return SeriesStore(database);
-}
-
 // The file is read whole before the database is opened: a file refused
 // leaves no database behind.
 int runImport(const QString &database, const Arguments &given)
@@ -38,14 +33,12 @@ int runImport(const QString &database, const Arguments &given)
     if (given.operands().size() != 1)
         throw WrongUsage{QStringLiteral("--series-import liest eine Datei")};
     const QString path = given.operands().first();
-    const TextEncoding encoding =
-        given.has("--zeichensatz") ? EncodingNamed(*given.value("--zeichensatz")) : TextEncoding::Guess;
-    const QList<EggRecord> eggs = ImportFile(path, encoding);
+    const QList<EggRecord> eggs = ImportFile(path, EncodingArgument(given));
     SeriesHead head;
     head.name = given.value("--name").value_or(path == QStringLiteral("-") ? StandardInputName()
                                                                            : QFileInfo(path).completeBaseName());
     head.date = QDate::currentDate();
-    const qint64 series = openStore(database).importSeries(head, eggs);
+    const qint64 series = SeriesStore(database).importSeries(head, eggs);
     // A script that sees only the failure must not import a second time.
     try {
         WriteOut(QStringLiteral("%1\n").arg(series));
@@ -100,7 +93,7 @@ int RunSeries(const QString &command, const QStringList &arguments, const QStrin
         const Arguments given(arguments, {});
         if (!given.operands().isEmpty())
             throw WrongUsage{QStringLiteral("Unbekannte Angabe: %1").arg(given.operands().first())};
-        WriteOut(listText(openStore(database)));
+        WriteOut(listText(SeriesStore(database)));
         return 0;
     }
     if (command == QStringLiteral("--series-import"))
@@ -116,7 +109,7 @@ int RunSeries(const QString &command, const QStringList &arguments, const QStrin
     if (!target)
         throw WrongUsage{usage};
 
-    const SeriesStore store = openStore(database);
+    const SeriesStore store(database);
     const qint64 series = seriesFound(store, asked);
     if (given.has("--verlauf")) {
         SaveOutput(HistoryCsv(store.history(series)), *target);
