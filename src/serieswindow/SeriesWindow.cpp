@@ -663,16 +663,20 @@ void SeriesWindow::printReport()
         return;
     const SeriesHead head = m_document->store().head(m_series);
     const QList<EvaluatedEgg> eggs = m_eggModel->eggs();
+    const QList<HistoryEntry> changes = ChangesAfterRecording(m_document->store().history(m_series));
     m_printer.print(this, PrintedPages{[](QPrinter &) {},
                                        [&](QPainter &painter, QPrinter &printer) {
-                                           PaintSeriesReport(painter, printer, head, eggs);
+                                           PaintSeriesReport(painter, printer, head, eggs, changes);
                                        }});
 }
 
 void SeriesWindow::saveReportPdf()
 {
     saveSeriesFile(QStringLiteral("Als PDF speichern"), QStringLiteral(".pdf"), QStringLiteral("PDF-Dateien (*.pdf)"),
-                   [this] { return SeriesReportPdf(m_document->store().head(m_series), m_eggModel->eggs()); });
+                   [this] {
+                       return SeriesReportPdf(m_document->store().head(m_series), m_eggModel->eggs(),
+                                              ChangesAfterRecording(m_document->store().history(m_series)));
+                   });
 }
 
 void SeriesWindow::showStatus(const QString &message)

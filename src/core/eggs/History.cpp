@@ -85,3 +85,16 @@ QList<FieldChange> ChangedFields(const HistoryEntry &entry)
     }
     return changes;
 }
+
+QList<HistoryEntry> ChangesAfterRecording(const QList<HistoryEntry> &history)
+{
+    QList<HistoryEntry> changes;
+    for (const HistoryEntry &entry : history) {
+        const bool making = entry.action == HistoryEntry::Action::SeriesCreated ||
+                            entry.action == HistoryEntry::Action::SeriesImported ||
+                            entry.action == HistoryEntry::Action::EggRecorded;
+        if (!making || entry.undo)
+            changes.append(entry);
+    }
+    return changes;
+}

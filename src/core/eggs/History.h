@@ -46,6 +46,11 @@ QVariantMap HistoryFields(const SeriesHead &head);
 EggRecord EggFromHistory(const QVariantMap &fields);
 SeriesHead HeadFromHistory(const QVariantMap &fields);
 
+// What changed a series after its eggs were first recorded: every entry but
+// the making of the series and the first recording of an egg (an egg put
+// back by an undo is a change like any other).
+QList<HistoryEntry> ChangesAfterRecording(const QList<HistoryEntry> &history);
+
 // One field that an entry changed, or set (recorded) or cleared (deleted).
 struct FieldChange {
     QString field;
