@@ -421,11 +421,12 @@ struct EggLines::Reading {
     // each begins on, from `number`.
     void answerLines(QByteArrayView lines, qint64 number, Sink &sink) const
     {
+        const bool quotes = lines.contains('"'); // else every line end ends a record
         while (!lines.isEmpty()) {
-            const qsizetype end = Scan(fixedSeparator).end(lines);
+            const qsizetype end = quotes ? Scan(fixedSeparator).end(lines) : lines.indexOf('\n');
             QByteArrayView line = lines.first(end);
             lines = lines.sliced(end + 1);
-            const qint64 next = number + 1 + lineEnds(line);
+            const qint64 next = number + 1 + (quotes ? lineEnds(line) : 0);
             if (line.endsWith('\r'))
                 line.chop(1);
             if (line.size() > MaxLineBytes) {
