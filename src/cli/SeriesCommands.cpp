@@ -122,6 +122,6 @@ int RunSeries(const QString &command, const QStringList &arguments, const QStrin
         return 0;
     }
     const OffscreenApplication application(program); // the report's fonts
-    SaveOutput(SeriesReportPdf(head, eggs, store.history(series)), *target);
+    SaveOutput(SeriesReportPdf(head, eggs, ChangesAfterRecording(store.history(series))), *target);
     return 0;
 }

@@ -92,6 +92,7 @@ private slots:
     void historyCsv_data();
     void historyCsv();
     void reportPagesAndText();
+    void reportFromTheCommandLineListsTheChanges();
 };
 
 void TestSeriesFiles::initTestCase()
@@ -508,6 +509,26 @@ void TestSeriesFiles::reportPagesAndText()
             QVERIFY2(colour.red() - colour.blue() < 40, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
         }
     }
+}
+
+void TestSeriesFiles::reportFromTheCommandLineListsTheChanges()
+{
+    QTemporaryDir dir;
+    const QString database = dir.filePath(QStringLiteral("m.sqlite"));
+    {
+        SeriesStore store(database);
+        const qint64 series = store.createSeries(headNamed(QStringLiteral("Stall 1")));
+        const EggRecord recorded = store.addEgg(series, egg(0, "1", "60", "6"));
+        EggRecord measuredAgain = recorded;
+        measuredAgain.height = QStringLiteral("6,5");
+        store.updateEgg(series, recorded, measuredAgain);
+    }
+    const QString pdf = dir.filePath(QStringLiteral("bericht.pdf"));
+    QCOMPARE(run({"--database", database, "--series-report", "#1", "--pdf", pdf}).exitCode, 0);
+    const QString text = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    // The change after recording, as the window's report lists it.
+    QVERIFY2(text.contains(QStringLiteral("Ei geändert")) && text.contains(QStringLiteral("6 → 6,5")), qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("Ei erfasst")));
 }
 
 QTEST_MAIN(TestSeriesFiles)
