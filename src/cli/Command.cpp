@@ -16,11 +16,6 @@ int &offscreen(int &argc)
 
 } // namespace
 
-const QStringList CommandOptions{"--hu",           "--batch",         "--table",         "--help",
-                                 "-h",             "--version",       "--pdf",           "--png",
-                                 "--csv",          "--paper",         "--size",          "--series-import",
-                                 "--series-export", "--series-report", "--series-list"};
-
 Arguments::Arguments(const QStringList &given, std::initializer_list<Option> known)
 {
     for (qsizetype i = 0; i < given.size(); ++i) {

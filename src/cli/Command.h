@@ -72,6 +72,3 @@ int RunTable(const QStringList &arguments, char *program);
 // --series-list, --series-import, --series-export and --series-report on the
 // database at `database`.
 int RunSeries(const QString &command, const QStringList &arguments, const QString &database, char *program);
-
-// The options that make a command-line request rather than start windows.
-extern const QStringList CommandOptions;

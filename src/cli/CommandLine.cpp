@@ -9,6 +9,12 @@
 
 namespace {
 
+// The options that make a request of the command line rather than start windows.
+const QStringList kOwnOptions{"--hu",           "--batch",         "--table",         "--help",
+                              "-h",             "--version",       "--pdf",           "--png",
+                              "--csv",          "--paper",         "--size",          "--series-import",
+                              "--series-export", "--series-report", "--series-list"};
+
 QString usageText()
 {
     return QStringLiteral(
@@ -176,7 +182,7 @@ std::optional<int> RunCommandLine(int argc, char **argv)
     }
     int first = 0;
     for (int i = start; i < argc && first == 0; ++i) {
-        if (CommandOptions.contains(argument(argv, i)))
+        if (kOwnOptions.contains(argument(argv, i)))
             first = i;
     }
     if (first == 0) {

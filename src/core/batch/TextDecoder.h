@@ -41,15 +41,12 @@ public:
     // The end of the file: what was held back.
     QByteArrayView finish(QByteArray &storage);
 
-    // Guess until the file has shown which it is.
-    TextEncoding encoding() const noexcept { return m_encoding; }
-
 private:
     QByteArrayView passUtf8(QByteArrayView bytes, QByteArray &storage, bool last);
     QByteArrayView convert(QByteArrayView bytes, QByteArray &storage) const;
     [[noreturn]] void refuse(QByteArrayView before) const;
 
-    TextEncoding m_encoding;
+    TextEncoding m_encoding; // Guess until a byte shows Windows-1252
     bool m_strict;
     bool m_beyondAscii = false; // valid UTF-8 other than ASCII was passed on
     QByteArray m_held;          // the start of a sequence the next bytes complete
