@@ -93,7 +93,7 @@ int RunSeries(const QString &command, const QStringList &arguments, const QStrin
         const Arguments given(arguments, {});
         if (!given.operands().isEmpty())
             throw WrongUsage{QStringLiteral("Unbekannte Angabe: %1").arg(given.operands().first())};
-        WriteOut(listText(SeriesStore(database)));
+        WriteOut(listText(SeriesStore(database, SeriesStore::Missing::Refuse)));
         return 0;
     }
     if (command == QStringLiteral("--series-import"))
@@ -109,7 +109,8 @@ int RunSeries(const QString &command, const QStringList &arguments, const QStrin
     if (!target)
         throw WrongUsage{usage};
 
-    const SeriesStore store(database);
+    // A mistyped name must not make an empty database that answers nothing.
+    const SeriesStore store(database, SeriesStore::Missing::Refuse);
     const qint64 series = seriesFound(store, asked);
     if (given.has("--verlauf")) {
         SaveOutput(HistoryCsv(store.history(series)), *target);

@@ -171,20 +171,24 @@ void SeriesDocument::redo()
     clearAfterRefusal();
 }
 
+void SeriesDocument::pushEggStep(const QString &text, qint64 series, const EggRecord &egg, bool present)
+{
+    const std::function<void()> put = [this, series, egg] {
+        m_store->addEgg(series, egg, true);
+        emit eggsChanged(series);
+    };
+    const std::function<void()> take = [this, series, egg] {
+        m_store->deleteEgg(series, egg, true);
+        emit eggsChanged(series);
+    };
+    m_undo.push(new SeriesCommand(*this, text, series, egg.id, present ? put : take, present ? take : put));
+    emit eggsChanged(series);
+}
+
 EggRecord SeriesDocument::recordEgg(qint64 series, const EggRecord &egg)
 {
     const EggRecord stored = m_store->addEgg(series, egg);
-    m_undo.push(new SeriesCommand(
-        *this, tr("Ei %1 erfassen").arg(stored.position), series, stored.id,
-        [this, series, stored] {
-            m_store->addEgg(series, stored, true);
-            emit eggsChanged(series);
-        },
-        [this, series, stored] {
-            m_store->deleteEgg(series, stored, true);
-            emit eggsChanged(series);
-        }));
-    emit eggsChanged(series);
+    pushEggStep(tr("Ei %1 erfassen").arg(stored.position), series, stored, true);
     return stored;
 }
 
@@ -205,33 +209,13 @@ void SeriesDocument::editEgg(qint64 series, const EggRecord &before, const EggRe
 void SeriesDocument::deleteEgg(qint64 series, const EggRecord &egg)
 {
     m_store->deleteEgg(series, egg);
-    m_undo.push(new SeriesCommand(
-        *this, tr("Ei %1 löschen").arg(egg.position), series, egg.id,
-        [this, series, egg] {
-            m_store->deleteEgg(series, egg, true);
-            emit eggsChanged(series);
-        },
-        [this, series, egg] {
-            m_store->addEgg(series, egg, true);
-            emit eggsChanged(series);
-        }));
-    emit eggsChanged(series);
+    pushEggStep(tr("Ei %1 löschen").arg(egg.position), series, egg, false);
 }
 
 void SeriesDocument::restoreEgg(qint64 series, qint64 egg)
 {
     const EggRecord stored = m_store->addEgg(series, m_store->deletedEgg(egg));
-    m_undo.push(new SeriesCommand(
-        *this, tr("Ei %1 wiederherstellen").arg(stored.position), series, stored.id,
-        [this, series, stored] {
-            m_store->addEgg(series, stored, true);
-            emit eggsChanged(series);
-        },
-        [this, series, stored] {
-            m_store->deleteEgg(series, stored, true);
-            emit eggsChanged(series);
-        }));
-    emit eggsChanged(series);
+    pushEggStep(tr("Ei %1 wiederherstellen").arg(stored.position), series, stored, true);
 }
 
 namespace {

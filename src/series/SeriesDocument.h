@@ -74,6 +74,9 @@ signals:
 private:
     friend class SeriesCommand;
     void stepRefused(const QString &message);
+    // Pushes the step, done already, that put an egg in (present) or took
+    // it out.
+    void pushEggStep(const QString &text, qint64 series, const EggRecord &egg, bool present);
     void clearAfterRefusal();
 
     std::unique_ptr<SeriesStore> m_store;

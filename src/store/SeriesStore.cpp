@@ -236,10 +236,12 @@ QString SeriesStore::userName()
     return name;
 }
 
-SeriesStore::SeriesStore(const QString &path)
+SeriesStore::SeriesStore(const QString &path, Missing missing)
     : m_path(path), m_connection(QStringLiteral("messreihen-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
     try {
+        if (missing == Missing::Refuse && !QFileInfo::exists(path))
+            fail(kCannotRead, path, QStringLiteral("die Datei gibt es nicht"));
         open();
     } catch (...) {
         QSqlDatabase::removeDatabase(m_connection);

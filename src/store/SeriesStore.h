@@ -47,8 +47,10 @@ class SeriesStore {
 public:
     static constexpr int SchemaVersion = 3;
 
-    // Opens or creates the database at path. Throws EHaughError.
-    explicit SeriesStore(const QString &path);
+    enum class Missing { Create, Refuse };
+    // Opens the database at path, or creates it there when it is missing
+    // and `missing` allows. Throws EHaughError.
+    explicit SeriesStore(const QString &path, Missing missing = Missing::Create);
     ~SeriesStore();
     SeriesStore(const SeriesStore &) = delete;
     SeriesStore &operator=(const SeriesStore &) = delete;
