@@ -121,8 +121,8 @@ private:
 SeriesDocument::SeriesDocument(std::unique_ptr<SeriesStore> store, QObject *parent)
     : QObject(parent), m_store(std::move(store))
 {
-    m_seenHistory = m_store->lastHistoryId();
     m_store->changedElsewhere(); // notes the file's state as it is now
+    m_seenHistory = m_store->lastHistoryId();
     m_watch.setInterval(1000);
     connect(&m_watch, &QTimer::timeout, this, &SeriesDocument::checkForChanges);
     m_watch.start();
@@ -136,7 +136,6 @@ void SeriesDocument::checkForChanges()
         if (!m_store->changedElsewhere())
             return;
         const QSet<qint64> series = m_store->seriesChangedSince(m_seenHistory);
-        m_seenHistory = m_store->lastHistoryId();
         if (!series.isEmpty())
             emit changedElsewhere(series);
     } catch (const EHaughError &) {
@@ -221,21 +220,20 @@ void SeriesDocument::restoreEgg(qint64 series, qint64 egg)
 namespace {
 
 // A whole series put in (an import, or a deleted one put back) and taken out
-// again. Undo takes the head as it is then, so that a redo puts back the
-// head the user last saw, not the one of the import.
+// again: undo takes out only what the step put in, head and eggs; what
+// another program changed in it since makes the step refuse.
 std::unique_ptr<SeriesCommand> wholeSeriesCommand(SeriesDocument &document, const QString &text, qint64 series,
                                                   const SeriesHead &head)
 {
-    auto state = std::make_shared<std::pair<SeriesHead, QList<EggRecord>>>(head, document.store().eggs(series));
+    const QList<EggRecord> eggs = document.store().eggs(series);
     return std::make_unique<SeriesCommand>(
         document, text, series, 0,
-        [&document, series, state] {
-            document.store().importSeries(state->first, state->second, series, true);
+        [&document, series, head, eggs] {
+            document.store().importSeries(head, eggs, series, true);
             emit document.seriesChanged(series);
         },
-        [&document, series, state] {
-            state->first = document.store().head(series);
-            document.store().deleteSeries(series, state->second, true);
+        [&document, series, head, eggs] {
+            document.store().deleteSeries(series, head, eggs, true);
             emit document.seriesChanged(series);
         });
 }

@@ -6,6 +6,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kSearchRole = Qt::UserRole + 1;
@@ -22,6 +24,9 @@ void SeriesListModel::reload()
 {
     beginResetModel();
     m_series = m_document.store().listSeries();
+    m_searchTexts.clear();
+    for (const SeriesSummary &series : std::as_const(m_series))
+        m_searchTexts.append(searchTextOf(series));
     endResetModel();
 }
 
@@ -32,29 +37,37 @@ void SeriesListModel::refreshSeries(qint64 series)
         if (row >= 0) {
             beginRemoveRows({}, row, row);
             m_series.removeAt(row);
+            m_searchTexts.removeAt(row);
             endRemoveRows();
         }
         return;
     }
     const SeriesSummary summary = m_document.store().summaryOf(series);
-    if (row >= 0 && m_series[row].date == summary.date) {
-        m_series[row] = summary;
-        emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    // Newest first, by date, then by creation.
+    const auto before = [&summary](const SeriesSummary &other) {
+        return other.date > summary.date || (other.date == summary.date && other.id > summary.id);
+    };
+    // Where it belongs among the others, which stay in order.
+    const int target = int(std::count_if(m_series.cbegin(), m_series.cend(), [&](const SeriesSummary &other) {
+        return other.id != series && before(other);
+    }));
+    if (row < 0) {
+        beginInsertRows({}, target, target);
+        m_series.insert(target, summary);
+        m_searchTexts.insert(target, searchTextOf(summary));
+        endInsertRows();
         return;
     }
-    if (row >= 0) {
-        beginRemoveRows({}, row, row);
-        m_series.removeAt(row);
-        endRemoveRows();
+    m_series[row] = summary;
+    m_searchTexts[row] = searchTextOf(summary);
+    emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    // A new date moves the row; moved, not taken out and put in, so that
+    // the selection stays on this series.
+    if (target != row && beginMoveRows({}, row, row, {}, target > row ? target + 1 : target)) {
+        m_series.move(row, target);
+        m_searchTexts.move(row, target);
+        endMoveRows();
     }
-    // Newest first, by date, then by creation.
-    qsizetype at = 0;
-    while (at < m_series.size() && (m_series[at].date > summary.date ||
-                                    (m_series[at].date == summary.date && m_series[at].id > summary.id)))
-        ++at;
-    beginInsertRows({}, int(at), int(at));
-    m_series.insert(at, summary);
-    endInsertRows();
 }
 
 qint64 SeriesListModel::seriesAt(int row) const
@@ -92,9 +105,7 @@ QVariant SeriesListModel::data(const QModelIndex &index, int role) const
         return {};
     const SeriesSummary &series = m_series[index.row()];
     if (role == kSearchRole)
-        return QStringList{series.name, series.flock, series.date.toString(Qt::ISODate),
-                           QLocale().toString(series.date, QLocale::ShortFormat)}
-            .join(u'\n');
+        return m_searchTexts[index.row()];
     if (role == Qt::TextAlignmentRole)
         return index.column() >= Count ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
     if (role != Qt::DisplayRole)
@@ -109,6 +120,13 @@ QVariant SeriesListModel::data(const QModelIndex &index, int role) const
     default:
         return series.mean ? FormatTwoDecimals(*series.mean, DecimalChar()) : QString();
     }
+}
+
+QString SeriesListModel::searchTextOf(const SeriesSummary &series)
+{
+    return QStringList{series.name, series.flock, series.date.toString(Qt::ISODate),
+                       QLocale().toString(series.date, QLocale::ShortFormat)}
+        .join(u'\n');
 }
 
 QVariant SeriesListModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -35,8 +35,11 @@ public:
     static QString countText(int count, int valid);
 
 private:
+    static QString searchTextOf(const SeriesSummary &series);
+
     SeriesDocument &m_document;
     QList<SeriesSummary> m_series;
+    QList<QString> m_searchTexts; // beside m_series: what the search looks in
 };
 
 // The series whose name, flock or date contains the search text; no egg is

@@ -11,6 +11,7 @@
 #include "output/Output.h"
 #include "numbers/DecimalText.h"
 
+#include <QCalendarWidget>
 #include <QCloseEvent>
 #include <QDateEdit>
 #include <QFileDialog>
@@ -180,6 +181,8 @@ void SeriesWindow::buildLayout()
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->verticalHeader()->hide();
     m_list->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Fitted to the rows in sight, not to thousands at each change.
+    m_list->horizontalHeader()->setResizeContentsPrecision(0);
     m_list->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     listLayout->addWidget(m_search);
     listLayout->addWidget(m_list, 1);
@@ -215,7 +218,10 @@ void SeriesWindow::buildLayout()
     for (QLineEdit *edit : {m_name, m_flock, m_age, m_examiner, m_remark, m_limitAA, m_limitA})
         connect(edit, &QLineEdit::editingFinished, this, Guarded([this] { storeHead(); }));
 
-    connect(m_date, &QDateEdit::dateChanged, this, Guarded([this] { storeHead(); }));
+    // Stored once the date is complete, not at each keystroke: a date half
+    // typed is no date of the series.
+    connect(m_date, &QDateEdit::editingFinished, this, Guarded([this] { storeHead(); }));
+    connect(m_date->calendarWidget(), &QCalendarWidget::clicked, this, Guarded([this] { storeHead(); }));
 
     m_eggs = new QTableView(seriesSide);
     m_eggs->setAccessibleName(QStringLiteral("Eier"));
@@ -307,6 +313,8 @@ void SeriesWindow::buildLayout()
     connect(undo, &QShortcut::activated, this, Guarded([this] { m_document->undo(); }));
     connect(redo, &QShortcut::activated, this, Guarded([this] { m_document->redo(); }));
     m_eggs->installEventFilter(this);
+    m_weight->installEventFilter(this);
+    m_height->installEventFilter(this);
     m_eggs->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_eggs, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         const QModelIndex index = m_eggs->indexAt(at);
@@ -551,7 +559,15 @@ void SeriesWindow::storeHead()
                     merged[field] = theirs.value(field);
             }
         }
-        const SeriesHead result = HeadFromHistory(merged);
+        SeriesHead result = HeadFromHistory(merged);
+        if (!result.limitsValid()) {
+            // Each program's limits were sound, together they are not: the
+            // stored ones stay, and the user hears why.
+            result.limitAA = stored.limitAA;
+            result.limitA = stored.limitA;
+            showStatus(QStringLiteral("Klassengrenzen nicht gespeichert: mit denen des anderen Programms läge AA "
+                                      "nicht über A"));
+        }
         if (!(result == stored))
             m_document->updateHead(m_series, stored, result);
         showHead(result);
@@ -601,8 +617,10 @@ void SeriesWindow::recordEgg()
     }
     m_lastRecordFailure.clear();
     m_ident->setText(nextIdent(egg.ident, m_eggModel->rowCount() + 1));
-    m_weight->clear();
-    m_height->clear();
+    // Emptied for the next egg, without an undo of their own that would
+    // bring the recorded values back for a second recording.
+    m_weight->setText({});
+    m_height->setText({});
     m_weight->setFocus();
     m_eggs->scrollToBottom();
     showStatus({});
@@ -618,6 +636,16 @@ void SeriesWindow::deleteEgg()
 
 bool SeriesWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    // With the entry row empty, Ctrl+Z and Ctrl+Shift+Z are the series'
+    // undo and redo, as in a spreadsheet outside a cell; a field with text
+    // keeps its own.
+    if ((watched == m_weight || watched == m_height) && event->type() == QEvent::ShortcutOverride &&
+        m_weight->text().isEmpty() && m_height->text().isEmpty()) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) ||
+            key->keyCombination() == QKeyCombination(Qt::CTRL | Qt::SHIFT, Qt::Key_Z))
+            return true; // not taken by the field: the window's shortcut runs
+    }
     if (watched == m_eggs && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete && !m_document->store().isReadOnly()) {
         Guarded([this] { deleteEgg(); })();
@@ -641,7 +669,7 @@ void SeriesWindow::saveSeriesFile(const QString &title, const QString &suffix, c
 void SeriesWindow::exportSeries()
 {
     saveSeriesFile(QStringLiteral("Messreihe exportieren"), QStringLiteral(".csv"), QStringLiteral("CSV-Dateien (*.csv)"),
-                   [this] { return ExportCsv(m_eggModel->eggs()); });
+                   [this] { return ExportCsv(m_document->store().head(m_series), m_eggModel->eggs()); });
 }
 
 void SeriesWindow::importSeries()
@@ -650,11 +678,8 @@ void SeriesWindow::importSeries()
                                                       QStringLiteral("CSV- und Textdateien (*.csv *.txt);;Alle Dateien (*)"));
     if (path.isEmpty())
         return;
-    const QList<EggRecord> eggs = ImportFile(path);
-    SeriesHead head;
-    head.name = QFileInfo(path).completeBaseName();
-    head.date = QDate::currentDate();
-    showSeries(m_document->importEggs(head, eggs));
+    const ImportedSeries imported = ImportFile(path);
+    showSeries(m_document->importEggs(imported.headOr(QFileInfo(path).completeBaseName()), imported.eggs));
 }
 
 void SeriesWindow::printReport()

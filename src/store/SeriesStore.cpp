@@ -95,6 +95,14 @@ void exec(QSqlQuery &query, const QString &sql, const QVariantList &values, cons
 const QString kCannotWrite = QStringLiteral("Messreihen können nicht gespeichert werden");
 const QString kCannotRead = QStringLiteral("Messreihen können nicht gelesen werden");
 
+// A read that stopped on an error is no shorter answer: a damaged page
+// must not pass as fewer eggs.
+void readToTheEnd(const QSqlQuery &query, const QString &path)
+{
+    if (query.lastError().isValid())
+        fail(kCannotRead, path, reasonOf(query.lastError()));
+}
+
 // An update or delete that met no row changed nothing: the egg or head is
 // gone, or is no longer what the change expected.
 void changedOne(const QSqlQuery &query, const QString &what)
@@ -154,6 +162,20 @@ struct FileKind {
     QString tables;
 };
 
+QSet<QString> columnsOf(QSqlQuery &query, const QString &table, const QString &path)
+{
+    exec(query, QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table}, kCannotRead, path);
+    QSet<QString> columns;
+    while (query.next())
+        columns.insert(query.value(0).toString());
+    readToTheEnd(query, path);
+    return columns;
+}
+
+// The columns every schema of ours has had.
+const QSet<QString> kSeriesColumnsEver{"id", "name", "date", "flock", "age_weeks", "examiner", "remark"};
+const QSet<QString> kEggColumnsEver{"id", "series_id", "position", "ident", "weight", "height", "remark"};
+
 FileKind classify(QSqlQuery &query, const QString &path)
 {
     FileKind file;
@@ -169,14 +191,17 @@ FileKind classify(QSqlQuery &query, const QString &path)
         tables.insert(query.value(0).toString());
         names << query.value(0).toString();
     }
-    query.finish();
+    readToTheEnd(query, path);
     file.tables = names.join(QStringLiteral(", "));
-    const bool ourTables = tables.contains(QStringLiteral("series")) && tables.contains(QStringLiteral("egg"));
+    const bool ourNames = tables.contains(QStringLiteral("series")) && tables.contains(QStringLiteral("egg"));
+    // Tables of our names are ours only with our columns.
+    const bool ourTables = ourNames && columnsOf(query, QStringLiteral("series"), path).contains(kSeriesColumnsEver) &&
+                           columnsOf(query, QStringLiteral("egg"), path).contains(kEggColumnsEver);
     if (application != 0 && application != kApplicationId)
         file.kind = FileKind::Foreign;
     else if (tables.isEmpty() && file.version == 0)
         file.kind = FileKind::Empty;
-    else if (file.version > SeriesStore::SchemaVersion && (ourTables || application == kApplicationId))
+    else if (file.version > SeriesStore::SchemaVersion && (ourNames || application == kApplicationId))
         file.kind = FileKind::Newer;
     else if (file.version >= 1 && file.version <= SeriesStore::SchemaVersion && ourTables && kOwnTables.contains(tables))
         file.kind = FileKind::Ours;
@@ -299,10 +324,15 @@ void SeriesStore::open()
         m_readOnlyReason = folder.isWritable() ? QStringLiteral("die Datei ist schreibgeschützt")
                                                : QStringLiteral("der Ordner ist schreibgeschützt");
         // In a folder it cannot write, SQLite cannot make the index of the
-        // log either; nobody can be writing there, so the file is read as it
-        // stands. A log left behind by a crash still needs the normal way.
+        // log. While a program that may write has the file open, its index
+        // is there and is read as usual, changes included; otherwise the
+        // file is read as it stands, and the status says that changes made
+        // meanwhile appear only when it is opened again.
         const QFileInfo log(m_path + QStringLiteral("-wal"));
-        immutable = !folder.isWritable() && !(log.exists() && log.size() > 0);
+        immutable = !folder.isWritable() && !QFileInfo::exists(m_path + QStringLiteral("-shm")) &&
+                    !(log.exists() && log.size() > 0);
+        if (immutable)
+            m_readOnlyReason += QStringLiteral("; Änderungen anderer Programme erscheinen erst beim nächsten Öffnen");
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     if (!db.isValid())
@@ -333,6 +363,17 @@ void SeriesStore::open()
     }
     exec(query, QStringLiteral("COMMIT"), {}, kCannotRead, m_path);
     refuse(kind, m_path);
+    // Not every damaged page makes a read fail: some only make it shorter.
+    // The whole file is checked once, so that no answer is ever counted
+    // from part of it.
+    if (kind.kind != FileKind::Empty) {
+        exec(query, QStringLiteral("PRAGMA quick_check"), {}, kCannotRead, m_path);
+        const QString verdict = query.next() ? query.value(0).toString() : QString();
+        readToTheEnd(query, m_path);
+        query.finish();
+        if (verdict != QStringLiteral("ok"))
+            fail(kCannotRead, m_path, QStringLiteral("die Datei ist beschädigt; bitte eine Sicherung verwenden"));
+    }
     if (m_readOnly) {
         if (kind.kind == FileKind::Empty)
             fail(kCannotRead, m_path, QStringLiteral("sie ist leer und kann nur lesbar nicht angelegt werden"));
@@ -366,15 +407,26 @@ void SeriesStore::open()
         // created or upgraded the file in the meantime. Foreign keys stay
         // off while tables are rebuilt, or dropping one would empty another.
         exec(query, QStringLiteral("PRAGMA foreign_keys=OFF"), {}, kCannotWrite, m_path);
-        write(kCannotWrite, [&](QSqlQuery &q) {
-            kind = classify(q, m_path);
-            refuse(kind, m_path);
-            if (kind.kind == FileKind::Empty)
-                create(q);
-            else if (kind.version < SchemaVersion)
-                upgrade(q, kind.version);
-            return 0;
-        });
+        QString backup;
+        try {
+            write(kCannotWrite, [&](QSqlQuery &q) {
+                kind = classify(q, m_path);
+                refuse(kind, m_path);
+                if (kind.kind == FileKind::Empty)
+                    create(q);
+                else if (kind.version < SchemaVersion) {
+                    backup = backUp(kind.version); // a copy of the file as it was comes first
+                    upgrade(q, kind.version);
+                }
+                return 0;
+            });
+        } catch (...) {
+            // An upgrade that fails changes nothing: its own copy goes again,
+            // so that trying again does not pile up copies. Earlier ones stay.
+            if (!backup.isEmpty())
+                QFile::remove(backup);
+            throw;
+        }
     }
     exec(query, QStringLiteral("PRAGMA foreign_keys=ON"), {}, kCannotWrite, m_path);
     // Opening waits out another program's upgrade; an edit waits less, for
@@ -428,7 +480,6 @@ QString SeriesStore::backUp(int from)
 
 void SeriesStore::upgrade(QSqlQuery &query, int from)
 {
-    backUp(from);
     const auto run = [&](const QString &sql) { exec(query, sql, {}, kCannotWrite, m_path); };
     // Schema 3 never hands an id out twice (AUTOINCREMENT), keeps when
     // each egg was recorded, and keeps a history: the tables are rebuilt.
@@ -437,11 +488,15 @@ void SeriesStore::upgrade(QSqlQuery &query, int from)
     run(QStringLiteral("ALTER TABLE series RENAME TO series_before"));
     create(query);
     // Schema 1 had no grade limits of its own.
-    run(QStringLiteral("INSERT INTO series (id, %1) SELECT id, name, date, flock, age_weeks, examiner, remark, %2 "
+    // Texts that older files left empty (NULL) come over as empty texts.
+    run(QStringLiteral("INSERT INTO series (id, %1) SELECT id, coalesce(name, ''), coalesce(date, ''), "
+                       "coalesce(flock, ''), coalesce(age_weeks, ''), coalesce(examiner, ''), coalesce(remark, ''), %2 "
                        "FROM series_before")
-            .arg(kHeadColumns, from < 2 ? QStringLiteral("'72', '60'") : QStringLiteral("limit_aa, limit_a")));
+            .arg(kHeadColumns, from < 2 ? QStringLiteral("'72', '60'")
+                                        : QStringLiteral("coalesce(limit_aa, '72'), coalesce(limit_a, '60')")));
     run(QStringLiteral("INSERT INTO egg (id, series_id, position, ident, weight, height, remark) "
-                       "SELECT id, series_id, position, ident, weight, height, remark FROM egg_before"));
+                       "SELECT id, series_id, coalesce(position, 0), coalesce(ident, ''), coalesce(weight, ''), "
+                       "coalesce(height, ''), coalesce(remark, '') FROM egg_before"));
     run(QStringLiteral("DROP TABLE egg_before"));
     run(QStringLiteral("DROP TABLE series_before"));
 }
@@ -463,6 +518,7 @@ QList<SeriesSummary> SeriesStore::listSeries(const QString &filter) const
                                   QDate::fromString(query.value(2).toString(), Qt::ISODate), query.value(3).toString(),
                                   0, 0, {}});
     }
+    readToTheEnd(query, m_path);
     // Counts and means from the texts typed, in Extended.
     exec(query, QStringLiteral("SELECT series_id, weight, height FROM egg"), {}, kCannotRead, m_path);
     QHash<qint64, SampleStatistics> statistics;
@@ -475,6 +531,7 @@ QList<SeriesSummary> SeriesStore::listSeries(const QString &filter) const
         if (const std::optional<Extended> hu = ValidHaughUnit(query.value(1).toString(), query.value(2).toString()))
             statistics[*found].addValid(*hu);
     }
+    readToTheEnd(query, m_path);
     for (auto it = statistics.cbegin(); it != statistics.cend(); ++it) {
         list[it.key()].validCount = int(it->count());
         list[it.key()].mean = it->mean();
@@ -536,6 +593,7 @@ QList<EggRecord> SeriesStore::eggs(qint64 series) const
     QList<EggRecord> eggs;
     while (query.next())
         eggs.append(eggAt(query));
+    readToTheEnd(query, m_path);
     return eggs;
 }
 
@@ -573,10 +631,11 @@ void SeriesStore::updateHead(qint64 series, const SeriesHead &expected, const Se
     });
 }
 
-void SeriesStore::deleteSeries(qint64 series, const QList<EggRecord> &expected, bool undo)
+void SeriesStore::deleteSeries(qint64 series, const SeriesHead &expectedHead, const QList<EggRecord> &expected,
+                               bool undo)
 {
     write(kCannotWrite, [&](QSqlQuery &q) {
-        if (!hasSeries(series) || eggs(series) != expected)
+        if (!hasSeries(series) || head(series) != expectedHead || eggs(series) != expected)
             throw EStoreConflict(QStringLiteral("Die Änderung wurde nicht gespeichert: %1").arg(kHeadMoved));
         QStringList ids;
         for (const EggRecord &egg : expected) {
@@ -706,6 +765,7 @@ QList<HistoryEntry> SeriesStore::readHistory(const QString &where, const QVarian
         entry.after = fieldsOf(query.value(8).toString());
         entries.append(entry);
     }
+    readToTheEnd(query, m_path);
     return entries;
 }
 
@@ -758,13 +818,17 @@ qint64 SeriesStore::lastHistoryId() const
     return query.next() ? query.value(0).toLongLong() : 0;
 }
 
-QSet<qint64> SeriesStore::seriesChangedSince(qint64 since) const
+QSet<qint64> SeriesStore::seriesChangedSince(qint64 &since) const
 {
+    // One statement, one snapshot: what is committed meanwhile comes next time.
     QSqlQuery query(QSqlDatabase::database(m_connection));
     query.setForwardOnly(true);
-    exec(query, QStringLiteral("SELECT DISTINCT series_id FROM history WHERE id > ?"), {since}, kCannotRead, m_path);
+    exec(query, QStringLiteral("SELECT series_id, id FROM history WHERE id > ?"), {since}, kCannotRead, m_path);
     QSet<qint64> series;
-    while (query.next())
+    while (query.next()) {
         series.insert(query.value(0).toLongLong());
+        since = std::max(since, query.value(1).toLongLong());
+    }
+    readToTheEnd(query, m_path);
     return series;
 }

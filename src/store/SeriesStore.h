@@ -77,9 +77,10 @@ public:
     qint64 createSeries(const SeriesHead &head);
     // Changes the head from `expected` to `head`.
     void updateHead(qint64 series, const SeriesHead &expected, const SeriesHead &head, bool undo = false);
-    // Deletes a series whose eggs are `expected`, keeping all of it in the
-    // history.
-    void deleteSeries(qint64 series, const QList<EggRecord> &expected, bool undo = false);
+    // Deletes a series whose head and eggs are as expected, keeping all of
+    // it in the history.
+    void deleteSeries(qint64 series, const SeriesHead &expectedHead, const QList<EggRecord> &expectedEggs,
+                      bool undo = false);
     // Stores a new egg (its id, time and, when 0, its position are
     // assigned), or puts back one deleted before, with its id.
     EggRecord addEgg(qint64 series, EggRecord egg, bool undo = false);
@@ -107,9 +108,10 @@ public:
     // Whether another program has committed anything since the last call;
     // cheap enough to ask every second.
     bool changedElsewhere() const;
-    // The newest history row, and the series with rows after `since`.
+    // The newest history row; the series with rows after `since`, which
+    // moves on to the newest row read.
     qint64 lastHistoryId() const;
-    QSet<qint64> seriesChangedSince(qint64 since) const;
+    QSet<qint64> seriesChangedSince(qint64 &since) const;
 
     // The default database in the user's data folder.
     static QString defaultPath();

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QDateEdit>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -33,6 +34,7 @@ private slots:
     void otherProgramsChangesAppear();
     void headChangedElsewhereIsNotOverwritten();
     void readOnlyFolderOpensReadOnly();
+    void dateIsStoredWhenComplete();
 
 private:
     QLineEdit *named(const QString &name) const
@@ -221,13 +223,15 @@ void TestSeriesWindow::undoShowsTheSeriesItChanges()
     typeEgg(QStringLiteral("62,75"), QStringLiteral("7,5"));
     click(QStringLiteral("Neue Messreihe"));
     QVERIFY(m_window->currentSeries() != first);
+    // In the empty entry row Ctrl+Z is the series' undo, not the field's.
     named(QStringLiteral("Gewicht"))->setFocus();
-    QTest::keyClick(m_window.get(), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(named(QStringLiteral("Gewicht")), Qt::Key_Z, Qt::ControlModifier);
     QCoreApplication::processEvents();
+    QVERIFY(named(QStringLiteral("Gewicht"))->text().isEmpty());
     QCOMPARE(m_window->currentSeries(), first);
     QCOMPARE(status(), QStringLiteral("Rückgängig: Ei 1 erfassen"));
     QCOMPARE(view(QStringLiteral("Eier"))->model()->rowCount(), 0);
-    QTest::keyClick(m_window.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(named(QStringLiteral("Gewicht")), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     QCoreApplication::processEvents();
     QCOMPARE(status(), QStringLiteral("Wiederholen: Ei 1 erfassen"));
     QCOMPARE(view(QStringLiteral("Eier"))->currentIndex().row(), 0); // the egg it brought back
@@ -358,6 +362,27 @@ void TestSeriesWindow::readOnlyFolderOpensReadOnly()
     QVERIFY(child.waitForFinished(120000));
     QVERIFY2(child.exitCode() == 0, child.readAllStandardOutput().constData());
     QVERIFY(QFile::setPermissions(folder, open | QFileDevice::WriteOwner));
+}
+
+void TestSeriesWindow::dateIsStoredWhenComplete()
+{
+    const qint64 first = m_window->currentSeries();
+    click(QStringLiteral("Neue Messreihe"));
+    const qint64 second = m_window->currentSeries();
+    auto *date = m_window->findChild<QDateEdit *>();
+    const QDate was = date->date();
+    date->setFocus();
+    // Each step of a date being typed moves the series in the list; none of
+    // them is stored, and the window stays on its series.
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(date, Qt::Key_Down);
+    QCOMPARE(m_window->document().store().head(second).date, was);
+    QCOMPARE(m_window->currentSeries(), second);
+    named(QStringLiteral("Bezeichnung"))->setFocus(); // leaving the field completes it
+    QCOMPARE(m_window->document().store().head(second).date, date->date());
+    QVERIFY(date->date() != was);
+    QCOMPARE(m_window->document().store().head(first).date, was);
+    QCOMPARE(m_window->currentSeries(), second);
 }
 
 HAUGH_TEST_MAIN(TestSeriesWindow)

@@ -133,11 +133,12 @@ private slots:
     void twoProgramsOpenOneFileAtOnce_data();
     void twoProgramsOpenOneFileAtOnce();
     void lockedDatabaseSaysSoAndLosesNothing();
+    void damagedPagesAreNoShorterAnswer();
     void readOnlyFolderIsReadable_data();
     void readOnlyFolderIsReadable();
     void undoNeverChangesAConfirmedEgg_data();
     void undoNeverChangesAConfirmedEgg();
-    void importUndoKeepsTheHeadAsItIsNow();
+    void importUndoTakesOutOnlyWhatItPutIn();
     void headKeystrokesAreOneStep();
     void historyKeepsEveryStepAndRestores();
     void changesOfOtherProgramsAreSeen();
@@ -215,6 +216,9 @@ void TestSeries::foreignFilesAreRefusedUntouched_data()
     QTest::newRow("other tables") << QStringList{"CREATE TABLE kunden (name)", "INSERT INTO kunden VALUES ('x')"}
                                   << "keine Datenbank von Haugh (Tabellen: kunden)";
     QTest::newRow("ours and others") << (schema2() << "CREATE TABLE kunden (name)") << "Tabellen: egg, kunden, series";
+    QTest::newRow("our names, other columns") << QStringList{"CREATE TABLE series (id, title)",
+                                                             "CREATE TABLE egg (id, colour)", "PRAGMA user_version = 3"}
+                                              << "keine Datenbank von Haugh";
     QTest::newRow("foreign user_version") << QStringList{"PRAGMA user_version = 77"} << "keine Datenbank von Haugh";
     QTest::newRow("foreign application") << QStringList{"PRAGMA application_id = 1234", "CREATE TABLE series (a)"}
                                          << "keine Datenbank von Haugh";
@@ -267,13 +271,15 @@ void TestSeries::twoProgramsOpenOneFileAtOnce()
             environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
             environment.remove(QStringLiteral("DISPLAY"));
             process->setProcessEnvironment(environment);
-            process->start(QStringLiteral(HAUGH_PROGRAM), {"--database", path, "--series-list"});
+            process->start(QStringLiteral(HAUGH_PROGRAM),
+                           {"--database", path, "--series-import", QStringLiteral(HAUGH_FIXTURES "/herde7.csv")});
         }
         for (QProcess *process : {&first, &second}) {
             QVERIFY2(process->waitForFinished(60000), qPrintable(process->errorString()));
             QVERIFY2(process->exitCode() == 0, process->readAllStandardError().constData());
         }
         SeriesStore store(path);
+        QCOMPARE(store.listSeries().size(), statements.isEmpty() ? 2 : 3);
         if (!statements.isEmpty()) {
             QCOMPARE(weightsOf(store, 1), QStringList{"60"});
             QVERIFY(contentOf(path + QStringLiteral(".schema2.bak")).startsWith("SQLite format 3"));
@@ -296,6 +302,45 @@ void TestSeries::lockedDatabaseSaysSoAndLosesNothing()
     QCOMPARE(weightsOf(store, series), QStringList{"60"}); // the first egg is there, and only it
     store.addEgg(series, egg(QStringLiteral("61")));
     QCOMPARE(weightsOf(store, series), (QStringList{"60", "61"}));
+}
+
+void TestSeries::damagedPagesAreNoShorterAnswer()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("m.sqlite"));
+    {
+        SeriesStore store(path);
+        QList<EggRecord> eggs;
+        for (int i = 0; i < 30; ++i)
+            eggs << egg(QString::number(55 + i));
+        store.importSeries(headNamed(QStringLiteral("Kaputt")), eggs);
+    } // the last connection folds the log into the file
+    qint64 root = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'egg'")) && query.next());
+        root = query.value(0).toLongLong();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+    // The cell pointers of the eggs' page overwritten, as a bad sector would.
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek((root - 1) * 4096 + 8));
+    QCOMPARE(file.write(QByteArray(32, '\xFF')), qint64(32));
+    file.close();
+
+    // Refused on opening or on reading, never answered with fewer eggs.
+    const QString failure = failureOf([&] {
+        SeriesStore store(path);
+        store.listSeries();
+        store.eggs(1);
+    });
+    QVERIFY2(failure.contains(QStringLiteral("beschädigt")), qPrintable(failure));
+    const Run run = runProgram({"--database", path, "--series-list"}, false, dir.path());
+    QCOMPARE(run.exitCode, 1);
 }
 
 void TestSeries::readOnlyFolderIsReadable_data()
@@ -411,7 +456,7 @@ void TestSeries::undoNeverChangesAConfirmedEgg()
     }
 }
 
-void TestSeries::importUndoKeepsTheHeadAsItIsNow()
+void TestSeries::importUndoTakesOutOnlyWhatItPutIn()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("m.sqlite"));
@@ -419,20 +464,20 @@ void TestSeries::importUndoKeepsTheHeadAsItIsNow()
     SeriesStore &store = document.store();
     const qint64 series = document.importEggs(headNamed(QStringLiteral("Import")), {egg(QStringLiteral("60"))});
     document.recordEgg(series, egg(QStringLiteral("61")));
-    const QList<EggRecord> eggs = store.eggs(series);
     // Renamed by another program after the import: no step of this one.
     SeriesStore other(path);
     SeriesHead renamed = store.head(series);
     renamed.name = QStringLiteral("Herde 7");
     renamed.examiner = QStringLiteral("K. Huhn");
     other.updateHead(series, store.head(series), renamed);
-    document.undo();
-    document.undo();
-    QVERIFY(!store.hasSeries(series));
-    document.redo();
-    document.redo(); // the recorded egg finds its series again
+    QStringList refused;
+    connect(&document, &SeriesDocument::refused, this, [&refused](const QString &message) { refused << message; });
+    document.undo(); // the egg
+    document.undo(); // the import: refused, the other program's head stays
+    QCOMPARE(refused.size(), 1);
     QCOMPARE(store.head(series), renamed);
-    QCOMPARE(store.eggs(series), eggs);
+    QCOMPARE(weightsOf(store, series), QStringList{"60"});
+    QCOMPARE(document.undoStack().count(), 0);
 }
 
 void TestSeries::headKeystrokesAreOneStep()

@@ -65,6 +65,16 @@ SampleStatistics StatisticsOf(const QList<EvaluatedEgg> &eggs, const GradeLimits
 
 std::optional<Extended> ValidHaughUnit(const QString &weight, const QString &height)
 {
-    const EvaluatedEgg row = EvaluateEgg(EggRecord{0, 0, {}, weight, height, {}, {}}, {});
-    return row.valid ? std::optional<Extended>(row.value) : std::nullopt;
+    // As EvaluateEgg decides it, without the texts it writes: the list of
+    // all series asks this for every egg of the database.
+    try {
+        const std::optional<Extended> w = ReadMeasurement(weight);
+        const std::optional<Extended> h = ReadMeasurement(height);
+        if (!w || !h)
+            return std::nullopt;
+        const Extended hu = ResultHaughUnit(*w, *h);
+        return IsShownHaughUnit(hu) ? std::optional<Extended>(hu) : std::nullopt;
+    } catch (const EHaughError &) {
+        return std::nullopt;
+    }
 }
