@@ -33,12 +33,12 @@ int runImport(const QString &database, const Arguments &given)
     if (given.operands().size() != 1)
         throw WrongUsage{QStringLiteral("--series-import liest eine Datei")};
     const QString path = given.operands().first();
-    const QList<EggRecord> eggs = ImportFile(path, EncodingArgument(given));
-    SeriesHead head;
-    head.name = given.value("--name").value_or(path == QStringLiteral("-") ? StandardInputName()
-                                                                           : QFileInfo(path).completeBaseName());
-    head.date = QDate::currentDate();
-    const qint64 series = SeriesStore(database).importSeries(head, eggs);
+    const ImportedSeries imported = ImportFile(path, EncodingArgument(given));
+    SeriesHead head =
+        imported.headOr(path == QStringLiteral("-") ? StandardInputName() : QFileInfo(path).completeBaseName());
+    if (const std::optional<QString> name = given.value("--name"))
+        head.name = *name;
+    const qint64 series = SeriesStore(database).importSeries(head, imported.eggs);
     // A script that sees only the failure must not import a second time.
     try {
         WriteOut(QStringLiteral("%1\n").arg(series));
@@ -119,7 +119,7 @@ int RunSeries(const QString &command, const QStringList &arguments, const QStrin
     const SeriesHead head = store.head(series);
     const QList<EvaluatedEgg> eggs = EvaluateEggs(store.eggs(series), head.limits());
     if (!report) {
-        SaveOutput(ExportCsv(eggs), *target);
+        SaveOutput(ExportCsv(head, eggs), *target);
         return 0;
     }
     const OffscreenApplication application(program); // the report's fonts

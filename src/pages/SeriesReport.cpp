@@ -172,7 +172,7 @@ void PaintSeriesReport(QPainter &painter, QPagedPaintDevice &device, const Serie
     y += 10 * layout.mm;
     setFont(painter, 10);
     const SampleStatistics statistics = StatisticsOf(eggs, head.limits());
-    for (const StatisticsRow &row : StatisticsTable(statistics, DecimalChar())) {
+    for (const StatisticsRow &row : SeriesStatisticsTable(statistics, DecimalChar())) {
         painter.drawText(QPointF(layout.body.left(), y + 5 * layout.mm), row.name);
         painter.drawText(QPointF(layout.body.left() + 70 * layout.mm, y + 5 * layout.mm), row.value);
         y += 6 * layout.mm;

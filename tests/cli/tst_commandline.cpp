@@ -427,10 +427,10 @@ void TestCommandLine::batchAnswersLineByLine_data()
                                 << QByteArray("Anzahl;2\nMittelwert;85,96\n") << 0;
     QTest::newRow("the grade follows the HU as shown: 71,96 shows 72,00, AA")
         << QStringList{"--klasse"} << QByteArray("70;5,83\n") << QByteArray("70;5,83;72,00;AA\n") << 0;
-    QTest::newRow("statistics count the grade of the HU as shown")
+    QTest::newRow("statistics: the grade and the extremes of the HU as shown")
         << QStringList{"--statistik"} << QByteArray("70;5,83\n")
         << QByteArray("Anzahl;1\nMittelwert;71,96\nStandardabweichung;0,00\nVariationskoeffizient (%);0,00\n"
-                      "Minimum;71,96\nMaximum;71,96\nAA;1\nAA (%);100,00\nA;0\n") << 0;
+                      "Minimum;72,00\nMaximum;72,00\nAA;1\nAA (%);100,00\nA;0\n") << 0;
     QTest::newRow("Windows-1252 guessed, answered in UTF-8")
         << QStringList{} << QByteArray("Gewicht;Eiklarh\xF6he;Bemerkung\n62,75;7,5;\xF6lig\n")
         << QByteArray("Gewicht;Eiklarhöhe;Bemerkung;HU\n62,75;7,5;ölig;86,00\n") << 0;

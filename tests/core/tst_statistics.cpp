@@ -65,12 +65,17 @@ void TestStatistics::statisticsTable_data()
     QTest::newRow("one egg: no spread") << Values{85.3L} << 0
                                         << QStringList{"1", "85,30", "0,00", "0,00", "85,30", "85,30", "1", "100,00",
                                                        "0", "0,00", "0", "0,00", "0"};
+    // 71,96 and 60,114 show as 72,00 and 60,10: so do the extremes.
+    QTest::newRow("minimum and maximum as the HU is shown")
+        << Values{71.96L, 60.114L} << 0
+        << QStringList{"2", "66,04", "8,38", "12,68", "60,10", "72,00", "1", "50,00", "1", "50,00", "0", "0,00", "0"};
     QTest::newRow("only ungültig") << Values{} << 3
                                    << QStringList{"0", "", "", "", "", "", "0", "", "0", "", "0", "", "3"};
-    // Values far from 0 with a small spread: the naive sum of squares loses it.
+    // Values far from 0 with a small spread: the naive sum of squares loses
+    // it. The extremes are written as such an HU would be shown.
     QTest::newRow("large values, small spread")
         << Values{1e9L + 1, 1e9L + 2, 1e9L + 3} << 0
-        << QStringList{"3", "1000000002,00", "1,00", "0,00", "1000000001,00", "1000000003,00", "3", "100,00", "0",
+        << QStringList{"3", "1000000002,00", "1,00", "0,00", "1E09", "1E09", "3", "100,00", "0",
                        "0,00", "0", "0,00", "0"};
 }
 

@@ -21,6 +21,17 @@
 
 Q_DECLARE_METATYPE(QList<EggRecord>)
 Q_DECLARE_METATYPE(QList<HistoryEntry>)
+Q_DECLARE_METATYPE(SeriesHead)
+
+// A head in a failure message, field by field.
+char *toString(const SeriesHead &head)
+{
+    QStringList fields;
+    const QVariantMap named = HistoryFields(head);
+    for (auto it = named.cbegin(); it != named.cend(); ++it)
+        fields << it.key() + u'=' + it.value().toString();
+    return QTest::toString(fields.join(QStringLiteral("; ")));
+}
 
 namespace {
 
@@ -37,6 +48,11 @@ EggRecord egg(int position, const QString &ident, const QString &weight, const Q
 {
     return EggRecord{0, position, ident, weight, height, remark, {}};
 }
+
+// The export's header: the egg's columns, then the head's.
+const QString kExportHeader = QStringLiteral("Nr;Kennung;Gewicht (g);Eiklarhöhe (mm);HU;Klasse;Bemerkung;Messreihe;"
+                                             "Datum der Messreihe;Herde/Stall;Alter der Herde (Wochen);Prüfer;"
+                                             "Bemerkung der Messreihe;Grenze AA;Grenze A\n");
 
 struct Run {
     QByteArray out;
@@ -84,6 +100,8 @@ private slots:
     void exportReadsBackAsTheSameSeries();
     void exportWritesPlainNumbersAndTheShownGrade_data();
     void exportWritesPlainNumbersAndTheShownGrade();
+    void importTakesTheSeriesHead_data();
+    void importTakesTheSeriesHead();
     void importRefusesAndStopsAtTheFirstFault_data();
     void importRefusesAndStopsAtTheFirstFault();
     void importReadsWindows1252();
@@ -118,11 +136,11 @@ void TestSeriesFiles::seriesCommands_data()
         << "ID;Bezeichnung;Datum;Anzahl;Mittelwert\n3;\" A;\"\"b\"\" \";2026-12-01;0;\n2;2026;2026-12-01;1;71,96\n"
            "1;Stall 1;2026-12-01;1;76,84\n"
         << "";
-    QTest::newRow("export by name")
+    QTest::newRow("export by name, the head on the first egg's row")
         << QStringList{"--series-export", "Stall 1", "--csv", "{out}"} << 0
-        << "Nr;Kennung;Gewicht (g);Eiklarhöhe (mm);HU;Klasse;Bemerkung\n1;1;60;6;76,80;AA;\n" << "";
+        << kExportHeader + "1;1;60;6;76,80;AA;;Stall 1;2026-12-01;;;;;72;60\n" << "";
     QTest::newRow("a number alone is a name; 70 g, 5,83 mm shows 72,00 and is AA")
-        << QStringList{"--series-export", "2026", "--csv", "{out}"} << 0 << "\n1;;70;5,83;72,00;AA;\n" << "";
+        << QStringList{"--series-export", "2026", "--csv", "{out}"} << 0 << "\n1;;70;5,83;72,00;AA;;2026;" << "";
     QTest::newRow("#1 is the ID") << QStringList{"--series-export", "#1", "--csv", "{out}"} << 0 << "\n1;1;60;6;" << "";
     QTest::newRow("--id is the ID") << QStringList{"--series-report", "--id", "1", "--pdf", "{out}"} << 0 << "%PDF"
                                     << "";
@@ -178,51 +196,73 @@ void TestSeriesFiles::seriesCommands()
 
 void TestSeriesFiles::exportReadsBackAsTheSameSeries_data()
 {
+    QTest::addColumn<SeriesHead>("head");
     QTest::addColumn<QList<EggRecord>>("eggs");
     QTest::addColumn<QList<EggRecord>>("imported"); // empty: the same
 
-    QTest::newRow("a tab in a Kennung") << QList<EggRecord>{egg(1, "A\t1", "62,75", "7,5")} << QList<EggRecord>{};
+    const SeriesHead stall = headNamed(QStringLiteral("Stall 1"));
+    QTest::newRow("a tab in a Kennung") << stall << QList<EggRecord>{egg(1, "A\t1", "62,75", "7,5")}
+                                        << QList<EggRecord>{};
     QTest::newRow("spaces at the ends of fields")
-        << QList<EggRecord>{egg(1, " A1", "62,75", "7,5", "  rau "), egg(2, "\tA2\t", "60", "6", " ")}
+        << stall << QList<EggRecord>{egg(1, " A1", "62,75", "7,5", "  rau "), egg(2, "\tA2\t", "60", "6", " ")}
         << QList<EggRecord>{};
     QTest::newRow("gaps in Nr, and out of order")
-        << QList<EggRecord>{egg(1, "a", "60", "6"), egg(5, "b", "61", "6"), egg(3, "c", "62", "6")}
+        << stall << QList<EggRecord>{egg(1, "a", "60", "6"), egg(5, "b", "61", "6"), egg(3, "c", "62", "6")}
         << QList<EggRecord>{};
     QTest::newRow("quotes and separators")
-        << QList<EggRecord>{egg(1, "\"A\";2", "62,75", "7,5", "Zoll 3\""), egg(2, "\"", "60", "6", "a,b;c\"\"d")}
+        << stall << QList<EggRecord>{egg(1, "\"A\";2", "62,75", "7,5", "Zoll 3\""), egg(2, "\"", "60", "6", "a,b;c\"\"d")}
         << QList<EggRecord>{};
-    QTest::newRow("line ends") << QList<EggRecord>{egg(1, "A\n1", "62,75", "7,5", "Blut\r\nfleck\rrau\n")}
+    QTest::newRow("line ends") << stall << QList<EggRecord>{egg(1, "A\n1", "62,75", "7,5", "Blut\r\nfleck\rrau\n")}
                                << QList<EggRecord>{};
-    QTest::newRow("empty fields") << QList<EggRecord>{egg(1, "", "62,75", "7,5", ""), egg(2, "", "60", "6")}
+    QTest::newRow("empty fields") << stall << QList<EggRecord>{egg(1, "", "62,75", "7,5", ""), egg(2, "", "60", "6")}
                                   << QList<EggRecord>{};
-    QTest::newRow("not ASCII") << QList<EggRecord>{egg(1, "Ö-€", "62,75", "7,5", "Schale rau, ölig 🥚")}
+    QTest::newRow("not ASCII") << stall << QList<EggRecord>{egg(1, "Ö-€", "62,75", "7,5", "Schale rau, ölig 🥚")}
                                << QList<EggRecord>{};
     QTest::newRow("what a header or a number would be")
-        << QList<EggRecord>{egg(1, "Gewicht", "62,75", "7,5", "7,5"), egg(2, "HU", "60", "6", "#1")}
+        << stall << QList<EggRecord>{egg(1, "Gewicht", "62,75", "7,5", "7,5"), egg(2, "HU", "60", "6", "#1")}
         << QList<EggRecord>{};
     QTest::newRow("units dropped and points written as commas, every digit kept")
-        << QList<EggRecord>{egg(1, "A", "63,0 g", " 8,10 mm"), egg(2, "B", "62.4", "7.50")}
+        << stall << QList<EggRecord>{egg(1, "A", "63,0 g", " 8,10 mm"), egg(2, "B", "62.4", "7.50")}
         << QList<EggRecord>{egg(1, "A", "63,0", "8,10"), egg(2, "B", "62,4", "7,50")};
     QTest::newRow("a measurement that breaks the rule goes out as typed")
-        << QList<EggRecord>{egg(1, "A", "62,75", "7,5"), egg(2, "B", "6x", "7")} << QList<EggRecord>{};
+        << stall << QList<EggRecord>{egg(1, "A", "62,75", "7,5"), egg(2, "B", "6x", "7")} << QList<EggRecord>{};
+
+    // Most of these 30 eggs are graded otherwise by the default limits 72/60.
+    QList<EggRecord> herde = ImportFile(QStringLiteral(HAUGH_FIXTURES "/herde7.csv")).eggs;
+    for (qsizetype i = 0; i < herde.size(); ++i)
+        herde[i].position = int(i + 1);
+    const SeriesHead own{QStringLiteral("Herde 7"),
+                         QDate(2026, 3, 14),
+                         QStringLiteral("Stall 3; Nord"),
+                         QStringLiteral("38"),
+                         QStringLiteral("Dr. Ölmann"),
+                         QStringLiteral("nach \"Umstallung\"\nBemerkung"),
+                         QStringLiteral("90"),
+                         QStringLiteral("85")};
+    QTest::newRow("a head of its own, limits 90/85") << own << herde << QList<EggRecord>{};
 }
 
 void TestSeriesFiles::exportReadsBackAsTheSameSeries()
 {
+    QFETCH(SeriesHead, head);
     QFETCH(QList<EggRecord>, eggs);
     QFETCH(QList<EggRecord>, imported);
     if (imported.isEmpty())
         imported = eggs;
 
-    const QByteArray csv = ExportCsv(EvaluateEggs(eggs, GradeLimits{}));
-    QVERIFY(csv.startsWith("\xEF\xBB\xBF" "Nr;Kennung;Gewicht (g);Eiklarhöhe (mm);HU;Klasse;Bemerkung\n"));
+    const QByteArray csv = ExportCsv(head, EvaluateEggs(eggs, head.limits()));
+    QVERIFY(csv.startsWith("\xEF\xBB\xBF" + kExportHeader.toUtf8()));
     if (eggs.last().weight == QStringLiteral("6x")) {
         // The reader refuses it, naming it: nothing is read half.
-        QVERIFY(csv.contains("\n2;B;6x;7;ungültig;;\n"));
+        QVERIFY(csv.contains("\n2;B;6x;7;ungültig;;;"));
         QVERIFY_THROWS_EXCEPTION(EHaughError, ImportCsv(csv));
         return;
     }
-    QCOMPARE(ImportCsv(csv), imported);
+    const ImportedSeries read = ImportCsv(csv);
+    QCOMPARE(read.eggs, imported);
+    QCOMPARE(read.head, head);
+    // The same HU and Klasse on every egg: the same export.
+    QCOMPARE(ExportCsv(read.head, EvaluateEggs(read.eggs, read.head.limits())), csv);
 
     // Through the program: exported from a database, imported into another.
     QTemporaryDir dir;
@@ -230,49 +270,122 @@ void TestSeriesFiles::exportReadsBackAsTheSameSeries()
     const QString to = dir.filePath(QStringLiteral("b.sqlite"));
     {
         SeriesStore store(from);
-        store.importSeries(headNamed(QStringLiteral("Stall 1")), eggs);
+        store.importSeries(head, eggs);
     }
     const QString file = dir.filePath(QStringLiteral("stall.csv"));
     QCOMPARE(run({"--database", from, "--series-export", "#1", "--csv", file}).exitCode, 0);
     const Run imports = run({"--database", to, "--series-import", file});
     QCOMPARE(imports.exitCode, 0);
-    QList<EggRecord> stored = SeriesStore(to).eggs(imports.out.trimmed().toLongLong());
+    const qint64 series = imports.out.trimmed().toLongLong();
+    QCOMPARE(SeriesStore(to).head(series), head);
+    QList<EggRecord> stored = SeriesStore(to).eggs(series);
     for (EggRecord &record : stored)
         record.id = 0, record.recorded = {};
     std::stable_sort(imported.begin(), imported.end(),
                      [](const EggRecord &a, const EggRecord &b) { return a.position < b.position; });
     QCOMPARE(stored, imported);
+    const QString again = dir.filePath(QStringLiteral("wieder.csv"));
+    QCOMPARE(run({"--database", to, "--series-export", "--id", QString::number(series), "--csv", again}).exitCode, 0);
+    QFile exported(file);
+    QFile reexported(again);
+    QVERIFY(exported.open(QIODevice::ReadOnly) && reexported.open(QIODevice::ReadOnly));
+    QCOMPARE(reexported.readAll(), exported.readAll());
 }
 
 void TestSeriesFiles::exportWritesPlainNumbersAndTheShownGrade_data()
 {
     QTest::addColumn<QList<EggRecord>>("eggs");
-    QTest::addColumn<QString>("line"); // the first egg's line
+    QTest::addColumn<QString>("line"); // the first egg's line, without the head
 
     QTest::newRow("grams and millimetres as plain numbers")
-        << QList<EggRecord>{egg(1, "A", "63,0 g", "8,1 mm")} << "1;A;63,0;8,1;89,40;AA;\n";
+        << QList<EggRecord>{egg(1, "A", "63,0 g", "8,1 mm")} << "1;A;63,0;8,1;89,40;AA;";
     QTest::newRow("a decimal point written as the user's comma")
-        << QList<EggRecord>{egg(2, "B", "62.4", "7")} << "2;B;62,4;7;83,00;AA;\n";
+        << QList<EggRecord>{egg(2, "B", "62.4", "7")} << "2;B;62,4;7;83,00;AA;";
     QTest::newRow("the grade of the HU as shown: 71,996 shows 72,00, AA")
-        << QList<EggRecord>{egg(1, "C", "70", "5,83")} << "1;C;70;5,83;72,00;AA;\n";
-    QTest::newRow("ungültig has no grade") << QList<EggRecord>{egg(1, "D", "80", "1")} << "1;D;80;1;ungültig;;\n";
+        << QList<EggRecord>{egg(1, "C", "70", "5,83")} << "1;C;70;5,83;72,00;AA;";
+    QTest::newRow("ungültig has no grade") << QList<EggRecord>{egg(1, "D", "80", "1")} << "1;D;80;1;ungültig;;";
 }
 
 void TestSeriesFiles::exportWritesPlainNumbersAndTheShownGrade()
 {
     QFETCH(QList<EggRecord>, eggs);
     QFETCH(QString, line);
-    const QString csv = QString::fromUtf8(ExportCsv(EvaluateEggs(eggs, GradeLimits{})));
-    QCOMPARE(csv.section(u'\n', 1), line);
+    const QString csv =
+        QString::fromUtf8(ExportCsv(headNamed(QStringLiteral("Stall 1")), EvaluateEggs(eggs, GradeLimits{})));
+    const QString written = csv.section(u'\n', 1, 1);
+    QCOMPARE(written, line + QStringLiteral(";Stall 1;2026-12-01;;;;;72;60"));
 
     // --batch --klasse reads the export and agrees with it.
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("export.csv"));
     writeFile(file, csv.toUtf8());
     const Run batch = run({"--batch", file, "--klasse"});
-    const QStringList fields = line.trimmed().split(u';');
-    QVERIFY2(batch.out.contains((line.trimmed() + u';' + fields[4] + u';' + fields[5] + u'\n').toUtf8()),
-             batch.out.constData());
+    const QStringList fields = line.split(u';');
+    QCOMPARE(QString::fromUtf8(batch.out).section(u'\n', 1, 1), written + u';' + fields[4] + u';' + fields[5]);
+}
+
+void TestSeriesFiles::importTakesTheSeriesHead_data()
+{
+    QTest::addColumn<QByteArray>("file"); // imported as eier.csv
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<SeriesHead>("head"); // no date: today
+
+    SeriesHead plain;
+    plain.name = QStringLiteral("eier");
+    QTest::newRow("no head columns: the file's name, today, 72/60")
+        << QByteArray("Gewicht;Höhe\n62;7\n") << QStringList{} << plain;
+
+    const QByteArray named = "Gewicht;Höhe;Messreihe;Datum der Messreihe\n62;7;Herde 7;2026-03-14\n";
+    SeriesHead herde = headNamed(QStringLiteral("Herde 7"));
+    herde.date = QDate(2026, 3, 14);
+    QTest::newRow("the file's Messreihe and date") << named << QStringList{} << herde;
+    SeriesHead renamed = herde;
+    renamed.name = QStringLiteral("Stall 2");
+    QTest::newRow("--name before the file's Messreihe") << named << QStringList{"--name", "Stall 2"} << renamed;
+
+    SeriesHead german = plain;
+    german.date = QDate(2026, 3, 14);
+    QTest::newRow("a date as a German spreadsheet saves it")
+        << QByteArray("Gewicht;Höhe;Datum der Messreihe\n62;7;14.03.2026\n") << QStringList{} << german;
+
+    SeriesHead first = plain;
+    first.examiner = QStringLiteral("Ölmann");
+    first.limitAA = QStringLiteral("80");
+    first.limitA = QStringLiteral("70,5");
+    QTest::newRow("the first value that is not empty, on any row")
+        << QByteArray("Gewicht;Höhe;Prüfer;Grenze AA;Grenze A\n62;7;;;\n63;7;Ölmann;80;\"70,5\"\n64;7;Meier;90;85\n")
+        << QStringList{} << first;
+    QTest::newRow("limits that are no valid pair: 72/60")
+        << QByteArray("Gewicht;Höhe;Grenze AA;Grenze A\n62;7;60;70\n") << QStringList{} << plain;
+
+    SeriesHead remark = plain;
+    remark.remark = QStringLiteral("nachgemessen");
+    QTest::newRow("the series' Bemerkung is not the egg's")
+        << QByteArray("Gewicht;Höhe;Bemerkung;Bemerkung der Messreihe\n62;7;rau;nachgemessen\n") << QStringList{}
+        << remark;
+}
+
+void TestSeriesFiles::importTakesTheSeriesHead()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, options);
+    QFETCH(SeriesHead, head);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("eier.csv"));
+    writeFile(path, file);
+    const QString database = dir.filePath(QStringLiteral("m.sqlite"));
+    const QDate before = QDate::currentDate();
+    const Run answer = run(QStringList{"--database", database, "--series-import", path} + options);
+    const QDate after = QDate::currentDate();
+    QCOMPARE(answer.exitCode, 0);
+    const qint64 series = answer.out.trimmed().toLongLong();
+    SeriesHead stored = SeriesStore(database).head(series);
+    if (head.date.isNull()) {
+        QVERIFY2(stored.date >= before && stored.date <= after, qPrintable(stored.date.toString(Qt::ISODate)));
+        stored.date = {};
+    }
+    QCOMPARE(stored, head);
 }
 
 void TestSeriesFiles::importRefusesAndStopsAtTheFirstFault_data()
@@ -291,6 +404,9 @@ void TestSeriesFiles::importRefusesAndStopsAtTheFirstFault_data()
     QTest::newRow("a byte that is not UTF-8 after UTF-8")
         << QByteArray("Kennung;Gewicht;Höhe\nä;62;7\n\xF6;62;7\n") << "Zeile 3 ist kein gültiges UTF-8";
     QTest::newRow("columns unclear") << QByteArray("a;b;c\n1;2;3\n") << "nicht eindeutig";
+    QTest::newRow("a date of the series that is none")
+        << QByteArray("Gewicht;Höhe;Datum der Messreihe\n62;7;\n62;7;31.02.2026\n")
+        << "Zeile 3: Datum der Messreihe ist kein Datum: 31.02.2026";
 }
 
 void TestSeriesFiles::importRefusesAndStopsAtTheFirstFault()
@@ -328,9 +444,9 @@ void TestSeriesFiles::importReadsWindows1252()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("herde.csv"));
     writeFile(path, file);
-    QCOMPARE(ImportFile(path), expected);
+    QCOMPARE(ImportFile(path).eggs, expected);
     // ISO-8859-1 named: the same letters, other punctuation.
-    QCOMPARE(ImportFile(path, TextEncoding::Latin1).last().remark, QStringLiteral("\u0084gut\u0093 \u0080"));
+    QCOMPARE(ImportFile(path, TextEncoding::Latin1).eggs.last().remark, QStringLiteral("\u0084gut\u0093 \u0080"));
 
     const QString database = dir.filePath(QStringLiteral("m.sqlite"));
     for (const QStringList &encoding : {QStringList{}, QStringList{"--zeichensatz", "windows-1252"}}) {
@@ -451,6 +567,7 @@ void TestSeriesFiles::reportPagesAndText()
     QList<EggRecord> eggs;
     for (int i = 1; i <= 200; ++i)
         eggs.append(egg(i, QStringLiteral("E%1").arg(i), QString::number(55 + i % 15), QStringLiteral("7,%1").arg(i % 10)));
+    eggs.append(egg(201, "E201", "120", "7")); // too heavy: ungültig
     // Enough changes for more than one page of them.
     QList<HistoryEntry> changes;
     for (int i = 1; i <= 60; ++i) {
@@ -488,6 +605,7 @@ void TestSeriesFiles::reportPagesAndText()
     QVERIFY(text.contains(QStringLiteral("Seite %1 von %1").arg(pages)));
     QVERIFY(text.contains(QStringLiteral("E200")));
     QVERIFY(text.contains(QStringLiteral("Mittelwert")));
+    QVERIFY(text.contains(QStringLiteral("201 Eier, 200 gültig")));
     QVERIFY(text.contains(QStringLiteral("7,6")));
     QVERIFY(text.contains(QStringLiteral("Die Klasse folgt der HU, wie sie gezeigt wird")));
     QVERIFY(text.contains(QStringLiteral("Änderungen")));
@@ -529,6 +647,7 @@ void TestSeriesFiles::reportFromTheCommandLineListsTheChanges()
     // The change after recording, as the window's report lists it.
     QVERIFY2(text.contains(QStringLiteral("Ei geändert")) && text.contains(QStringLiteral("6 → 6,5")), qPrintable(text));
     QVERIFY(!text.contains(QStringLiteral("Ei erfasst")));
+    QVERIFY(text.contains(QStringLiteral("1 Ei, 1 gültig")));
 }
 
 QTEST_MAIN(TestSeriesFiles)

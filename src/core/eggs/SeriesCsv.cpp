@@ -16,6 +16,27 @@ namespace {
 // measured by hand is far smaller.
 constexpr qsizetype kMostEggs = 1000000;
 
+// The export's columns: the egg's, then the head's in the order of headFields.
+const QStringList kEggColumns{"Nr", "Kennung", "Gewicht (g)", "Eiklarhöhe (mm)", "HU", "Klasse", "Bemerkung"};
+enum HeadColumn { Name, Date, Flock, Age, Examiner, Remark, LimitAA, LimitA, HeadColumns };
+const QStringList kHeadColumns{"Messreihe", "Datum der Messreihe",     "Herde/Stall", "Alter der Herde (Wochen)",
+                               "Prüfer",    "Bemerkung der Messreihe", "Grenze AA",   "Grenze A"};
+
+QStringList headFields(const SeriesHead &head)
+{
+    return {head.name,     head.date.toString(Qt::ISODate), head.flock,   head.ageWeeks,
+            head.examiner, head.remark,                     head.limitAA, head.limitA};
+}
+
+// ISO 8601 as exported, or as a German spreadsheet saves a date it
+// recognised; null when it is neither.
+QDate dateOf(const QString &text)
+{
+    const QString date = text.trimmed();
+    const QDate iso = QDate::fromString(date, Qt::ISODate);
+    return iso.isValid() ? iso : QDate::fromString(date, QStringLiteral("d.M.yyyy"));
+}
+
 int columnOf(const QStringList &header, const QStringList &names)
 {
     for (qsizetype i = 0; i < header.size(); ++i) {
@@ -41,12 +62,19 @@ public:
         m_ignored.resize(0);
     }
 
-    QList<EggRecord> finish()
+    ImportedSeries finish()
     {
         faultsOf([&] { m_lines.finish(m_ignored); });
         if (m_eggs.isEmpty())
             throw ImportFault{QStringLiteral("keine Eier in der Datei")};
-        return std::move(m_eggs);
+        SeriesHead head{m_head[Name],   m_date,         m_head[Flock],   m_head[Age],
+                        m_head[Examiner], m_head[Remark], m_head[LimitAA], m_head[LimitA]};
+        if (!head.limitsValid()) {
+            const SeriesHead defaults;
+            head.limitAA = defaults.limitAA;
+            head.limitA = defaults.limitA;
+        }
+        return ImportedSeries{head, std::move(m_eggs)};
     }
 
 private:
@@ -85,6 +113,8 @@ private:
             m_nr = columnOf(header, kNr);
             m_ident = columnOf(header, kIdent);
             m_remark = columnOf(header, kRemark);
+            for (int column = 0; column < HeadColumns; ++column)
+                m_headColumn[column] = columnOf(header, {kHeadColumns[column].toLower()});
         }
         if (m_eggs.size() == kMostEggs)
             throw ImportFault{QStringLiteral("Zeile %1: mehr als %2 Eier in der Datei").arg(line).arg(kMostEggs)};
@@ -101,6 +131,17 @@ private:
             throw ImportFault{QStringLiteral("Zeile %1: Nr ist keine ganze Zahl ab 1: %2").arg(line).arg(nr)};
         m_eggs.append(EggRecord{0, isPosition ? int(position) : 0, nrIsIdent ? at(m_nr) : at(m_ident), at(weight),
                                 at(height), at(m_remark), {}});
+        for (int column = 0; column < HeadColumns; ++column) {
+            if (m_head[column].isEmpty())
+                m_head[column] = at(m_headColumn[column]);
+        }
+        if (!m_head[Date].isEmpty() && m_date.isNull()) {
+            m_date = dateOf(m_head[Date]);
+            if (m_date.isNull())
+                throw ImportFault{QStringLiteral("Zeile %1: %2 ist kein Datum: %3")
+                                      .arg(line)
+                                      .arg(kHeadColumns[Date], m_head[Date])};
+        }
     }
 
     EggLines m_lines;
@@ -109,6 +150,9 @@ private:
     int m_nr = -1;
     int m_ident = -1;
     int m_remark = -1;
+    int m_headColumn[HeadColumns] = {};
+    QString m_head[HeadColumns];
+    QDate m_date;
 };
 
 } // namespace
@@ -134,20 +178,32 @@ QString CsvLine(const QStringList &fields)
     return line;
 }
 
-QByteArray ExportCsv(const QList<EvaluatedEgg> &eggs)
+QByteArray ExportCsv(const SeriesHead &head, const QList<EvaluatedEgg> &eggs)
 {
     const QChar decimal = DecimalChar().isEmpty() ? u'.' : DecimalChar().front();
-    QString csv = u'\uFEFF' + CsvLine({QStringLiteral("Nr"), QStringLiteral("Kennung"), QStringLiteral("Gewicht (g)"),
-                                       QStringLiteral("Eiklarhöhe (mm)"), QStringLiteral("HU"),
-                                       QStringLiteral("Klasse"), QStringLiteral("Bemerkung")});
+    QString csv = u'\uFEFF' + CsvLine(kEggColumns + kHeadColumns);
+    QStringList headRow = headFields(head);
     for (const EvaluatedEgg &row : eggs) {
-        csv += CsvLine({QString::number(row.egg.position), row.egg.ident, PlainMeasurement(row.egg.weight, decimal),
-                        PlainMeasurement(row.egg.height, decimal), row.hu, row.grade, row.egg.remark});
+        csv += CsvLine(QStringList{QString::number(row.egg.position), row.egg.ident,
+                                   PlainMeasurement(row.egg.weight, decimal), PlainMeasurement(row.egg.height, decimal),
+                                   row.hu, row.grade, row.egg.remark} +
+                       headRow);
+        headRow.fill(QString()); // the head once, on the first egg's row
     }
     return csv.toUtf8();
 }
 
-QList<EggRecord> ImportCsv(QByteArrayView file, TextEncoding encoding)
+SeriesHead ImportedSeries::headOr(const QString &name) const
+{
+    SeriesHead stored = head;
+    if (stored.name.isEmpty())
+        stored.name = name;
+    if (stored.date.isNull())
+        stored.date = QDate::currentDate();
+    return stored;
+}
+
+ImportedSeries ImportCsv(QByteArrayView file, TextEncoding encoding)
 {
     try {
         EggImport import(encoding);
@@ -158,7 +214,7 @@ QList<EggRecord> ImportCsv(QByteArrayView file, TextEncoding encoding)
     }
 }
 
-QList<EggRecord> ImportFile(const QString &path, TextEncoding encoding)
+ImportedSeries ImportFile(const QString &path, TextEncoding encoding)
 {
     try {
         EggImport import(encoding);

@@ -1,5 +1,7 @@
 #include "stats/SampleStatistics.h"
 
+#include "numbers/DecimalText.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -76,13 +78,15 @@ QList<StatisticsRow> StatisticsTable(const SampleStatistics &statistics, const Q
 {
     const bool any = statistics.count() > 0;
     const auto value = [&](Extended v) { return any ? FormatTwoDecimals(v, separator) : QString(); };
+    // As an egg's HU is shown, so that the extremes are values its rows show.
+    const auto shown = [&](Extended hu) { return any ? FormatFixed(hu, 2, separator) : QString(); };
     QList<StatisticsRow> rows{
         {QStringLiteral("Anzahl"), QString::number(statistics.count())},
         {QStringLiteral("Mittelwert"), value(statistics.mean())},
         {QStringLiteral("Standardabweichung"), value(statistics.standardDeviation())},
         {QStringLiteral("Variationskoeffizient (%)"), value(statistics.coefficientOfVariation())},
-        {QStringLiteral("Minimum"), value(statistics.minimum())},
-        {QStringLiteral("Maximum"), value(statistics.maximum())},
+        {QStringLiteral("Minimum"), shown(statistics.minimum())},
+        {QStringLiteral("Maximum"), shown(statistics.maximum())},
     };
     for (const Grade grade : {Grade::AA, Grade::A, Grade::B}) {
         rows.append({GradeText(grade), QString::number(statistics.gradeCount(grade))});
@@ -91,5 +95,20 @@ QList<StatisticsRow> StatisticsTable(const SampleStatistics &statistics, const Q
     rows.append({QStringLiteral("ungültig"), QString::number(statistics.invalidCount())});
     if (broken >= 0)
         rows.append({QStringLiteral("fehlerhafte Zeilen"), QString::number(broken)});
+    return rows;
+}
+
+QString EggCountText(std::int64_t eggs, std::int64_t valid)
+{
+    return QStringLiteral("%1 %2, %3 gültig")
+        .arg(eggs)
+        .arg(eggs == 1 ? QStringLiteral("Ei") : QStringLiteral("Eier"))
+        .arg(valid);
+}
+
+QList<StatisticsRow> SeriesStatisticsTable(const SampleStatistics &statistics, const QString &separator)
+{
+    QList<StatisticsRow> rows = StatisticsTable(statistics, separator);
+    rows[0].value = EggCountText(statistics.count() + statistics.invalidCount(), statistics.count());
     return rows;
 }

@@ -61,7 +61,16 @@ struct StatisticsRow {
 };
 
 // The table as the command line and the series window show it; numbers with
-// the given decimal separator, values with two decimals, shares in percent.
-// `broken` adds the count of broken lines when not negative.
+// the given decimal separator, values with two decimals, Minimum and Maximum
+// as an egg's HU is shown (FormatFixed), shares in percent. `broken` adds
+// the count of broken lines when not negative.
 QList<StatisticsRow> StatisticsTable(const SampleStatistics &statistics, const QString &separator,
                                      std::int64_t broken = -1);
+
+// All eggs of a series and the valid ones, as the window and the report
+// say it: "30 Eier, 29 gültig", "1 Ei, 1 gültig".
+QString EggCountText(std::int64_t eggs, std::int64_t valid);
+
+// The table of a series, as its window and its report show it: "Anzahl"
+// says all eggs and the valid ones (EggCountText).
+QList<StatisticsRow> SeriesStatisticsTable(const SampleStatistics &statistics, const QString &separator);
