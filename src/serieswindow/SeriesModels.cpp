@@ -94,11 +94,6 @@ int SeriesListModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : ColumnCount;
 }
 
-QString SeriesListModel::countText(int count, int valid)
-{
-    return QStringLiteral("%1 %2, %3 gültig").arg(count).arg(count == 1 ? QStringLiteral("Ei") : QStringLiteral("Eier")).arg(valid);
-}
-
 QVariant SeriesListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
@@ -116,7 +111,7 @@ QVariant SeriesListModel::data(const QModelIndex &index, int role) const
     case Date:
         return QLocale().toString(series.date, QLocale::ShortFormat);
     case Count:
-        return countText(series.count, series.validCount);
+        return EggCountText(series.count, series.validCount);
     default:
         return series.mean ? FormatTwoDecimals(*series.mean, DecimalChar()) : QString();
     }

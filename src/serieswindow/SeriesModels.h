@@ -31,9 +31,6 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-    // "30 Eier, 29 gültig"
-    static QString countText(int count, int valid);
-
 private:
     static QString searchTextOf(const SeriesSummary &series);
 

@@ -465,11 +465,7 @@ void SeriesWindow::refresh()
 void SeriesWindow::refreshStatistics()
 {
     const GradeLimits limits = m_shownHead.limits();
-    const SampleStatistics statistics = StatisticsOf(m_eggModel->eggs(), limits);
-    QList<StatisticsRow> rows = StatisticsTable(statistics, DecimalChar());
-    // "Anzahl" says what the list says: all eggs, and the valid ones.
-    rows[0].value = SeriesListModel::countText(int(statistics.count() + statistics.invalidCount()),
-                                               int(statistics.count()));
+    const QList<StatisticsRow> rows = SeriesStatisticsTable(StatisticsOf(m_eggModel->eggs(), limits), DecimalChar());
     for (qsizetype i = 0; i < m_statisticsValues.size(); ++i) {
         auto *name = qobject_cast<QLabel *>(m_statisticsForm->itemAt(int(i), QFormLayout::LabelRole)->widget());
         QLabel *value = m_statisticsValues[i];
