@@ -341,8 +341,7 @@ void SeriesWindow::showSeries(qint64 series)
         m_list->selectRow(shown.row());
     refreshStatistics();
     m_eggs->scrollToBottom();
-    const QList<EvaluatedEgg> &eggs = m_eggModel->eggs();
-    m_ident->setText(eggs.isEmpty() ? QStringLiteral("1") : nextIdent(eggs.last().egg.ident, int(eggs.size())));
+    m_ident->setText(proposedIdent());
 }
 
 SeriesHead SeriesWindow::typedHead() const
@@ -385,41 +384,32 @@ void SeriesWindow::refreshElsewhere(const QSet<qint64> &series)
     // other program. A field kept this way is stored over the value shown
     // before, so that saving it asks first.
     const SeriesHead stored = m_document->store().head(m_series);
-    const SeriesHead typed = typedHead();
-    SeriesHead shown = stored;
-    SeriesHead fields = stored;
-    const auto keepTyped = [](const QString &typedText, const QString &shownText, QString &newShown,
-                              QString &field) {
-        if (typedText != shownText) {
-            newShown = shownText;
-            field = typedText;
+    const QVariantMap typed = HistoryFields(typedHead());
+    const QVariantMap wasShown = HistoryFields(m_shownHead);
+    QVariantMap fields = HistoryFields(stored);
+    QVariantMap shown = fields;
+    for (auto it = typed.cbegin(); it != typed.cend(); ++it) {
+        if (it.value() != wasShown.value(it.key())) {
+            fields[it.key()] = it.value();
+            shown[it.key()] = wasShown.value(it.key());
         }
-    };
-    keepTyped(typed.name, m_shownHead.name, shown.name, fields.name);
-    keepTyped(typed.flock, m_shownHead.flock, shown.flock, fields.flock);
-    keepTyped(typed.ageWeeks, m_shownHead.ageWeeks, shown.ageWeeks, fields.ageWeeks);
-    keepTyped(typed.examiner, m_shownHead.examiner, shown.examiner, fields.examiner);
-    keepTyped(typed.remark, m_shownHead.remark, shown.remark, fields.remark);
-    keepTyped(typed.limitAA, m_shownHead.limitAA, shown.limitAA, fields.limitAA);
-    keepTyped(typed.limitA, m_shownHead.limitA, shown.limitA, fields.limitA);
-    showHead(fields);
-    m_shownHead = shown;
+    }
+    showHead(HeadFromHistory(fields));
+    m_shownHead = HeadFromHistory(shown);
 
     // The eggs again, keeping the selection, the entry row and the place.
     const QModelIndex current = m_eggs->currentIndex();
     const qint64 selected = current.isValid() ? m_eggModel->eggs()[current.row()].egg.id : 0;
     const int scrolled = m_eggs->verticalScrollBar()->value();
-    const QString proposed = m_eggModel->eggs().isEmpty()
-                                 ? QStringLiteral("1")
-                                 : nextIdent(m_eggModel->eggs().last().egg.ident, int(m_eggModel->eggs().size()));
+    const QString proposed = proposedIdent();
     m_eggModel->showSeries(m_series, stored.limits());
     refreshStatistics();
     if (selected)
         m_eggs->setCurrentIndex(m_eggModel->index(m_eggModel->rowOfEgg(selected), std::max(current.column(), 0)));
     m_eggs->verticalScrollBar()->setValue(scrolled);
     // The next Kennung follows the eggs now stored, unless the user typed one.
-    if (m_ident->text() == proposed && !m_eggModel->eggs().isEmpty())
-        m_ident->setText(nextIdent(m_eggModel->eggs().last().egg.ident, int(m_eggModel->eggs().size())));
+    if (m_ident->text() == proposed)
+        m_ident->setText(proposedIdent());
 }
 
 void SeriesWindow::showStep(qint64 series, qint64 egg, const QString &text)
@@ -480,6 +470,12 @@ void SeriesWindow::refreshStatistics()
         }
     }
     m_chart->setEggs(m_eggModel->eggs(), limits);
+}
+
+QString SeriesWindow::proposedIdent() const
+{
+    const QList<EvaluatedEgg> &eggs = m_eggModel->eggs();
+    return eggs.isEmpty() ? QStringLiteral("1") : nextIdent(eggs.last().egg.ident, int(eggs.size()));
 }
 
 QString SeriesWindow::nextIdent(const QString &last, int count)

@@ -72,6 +72,8 @@ private:
                         const std::function<QByteArray()> &bytes);
     void showStatus(const QString &message);
     static QString nextIdent(const QString &last, int count);
+    // The Kennung the next egg gets unless the user types another.
+    QString proposedIdent() const;
 
     std::unique_ptr<SeriesDocument> m_document;
     SeriesListModel *m_listModel = nullptr;
