@@ -11,6 +11,7 @@
 #include "output/Output.h"
 #include "numbers/DecimalText.h"
 
+#include <QAbstractFileIconProvider>
 #include <QCalendarWidget>
 #include <QCloseEvent>
 #include <QDateEdit>
@@ -73,6 +74,21 @@ private:
 };
 
 namespace {
+
+// Icons and types from the name alone. A file dialog that looks into the
+// files of the database's folder opens and closes the database, and on
+// this system closing any descriptor of a file drops every lock the
+// process holds on it: another program would then take the log away under
+// the open database.
+class NameOnlyIcons : public QAbstractFileIconProvider {
+public:
+    QIcon icon(IconType type) const override { return QAbstractFileIconProvider::icon(type); }
+    QIcon icon(const QFileInfo &info) const override { return icon(info.isDir() ? Folder : File); }
+    QString type(const QFileInfo &info) const override
+    {
+        return info.isDir() ? QStringLiteral("Ordner") : info.suffix().toUpper() + QStringLiteral("-Datei");
+    }
+};
 
 QLineEdit *field(const QString &name, QWidget *parent)
 {
@@ -222,6 +238,7 @@ void SeriesWindow::buildLayout()
     // typed is no date of the series.
     connect(m_date, &QDateEdit::editingFinished, this, Guarded([this] { storeHead(); }));
     connect(m_date->calendarWidget(), &QCalendarWidget::clicked, this, Guarded([this] { storeHead(); }));
+    connect(m_date->calendarWidget(), &QCalendarWidget::activated, this, Guarded([this] { storeHead(); }));
 
     m_eggs = new QTableView(seriesSide);
     m_eggs->setAccessibleName(QStringLiteral("Eier"));
@@ -341,7 +358,7 @@ void SeriesWindow::showSeries(qint64 series)
         m_list->selectRow(shown.row());
     refreshStatistics();
     m_eggs->scrollToBottom();
-    m_ident->setText(proposedIdent());
+    proposeIdent(identAfterLastEgg());
 }
 
 SeriesHead SeriesWindow::typedHead() const
@@ -358,7 +375,9 @@ void SeriesWindow::showHead(const SeriesHead &head)
             edit->setText(text);
     };
     show(m_name, head.name);
-    m_date->setDate(head.date.isValid() ? head.date : QDate::currentDate());
+    const QDate date = head.date.isValid() ? head.date : QDate::currentDate();
+    if (m_date->date() != date) // a date being typed is left alone where it did not change
+        m_date->setDate(date);
     show(m_flock, head.flock);
     show(m_age, head.ageWeeks);
     show(m_examiner, head.examiner);
@@ -401,15 +420,12 @@ void SeriesWindow::refreshElsewhere(const QSet<qint64> &series)
     const QModelIndex current = m_eggs->currentIndex();
     const qint64 selected = current.isValid() ? m_eggModel->eggs()[current.row()].egg.id : 0;
     const int scrolled = m_eggs->verticalScrollBar()->value();
-    const QString proposed = proposedIdent();
     m_eggModel->showSeries(m_series, stored.limits());
     refreshStatistics();
     if (selected)
         m_eggs->setCurrentIndex(m_eggModel->index(m_eggModel->rowOfEgg(selected), std::max(current.column(), 0)));
     m_eggs->verticalScrollBar()->setValue(scrolled);
-    // The next Kennung follows the eggs now stored, unless the user typed one.
-    if (m_ident->text() == proposed)
-        m_ident->setText(proposedIdent());
+    followIdent();
 }
 
 void SeriesWindow::showStep(qint64 series, qint64 egg, const QString &text)
@@ -450,6 +466,7 @@ void SeriesWindow::refresh()
 {
     m_eggModel->reload();
     refreshStatistics();
+    followIdent();
 }
 
 void SeriesWindow::refreshStatistics()
@@ -472,7 +489,21 @@ void SeriesWindow::refreshStatistics()
     m_chart->setEggs(m_eggModel->eggs(), limits);
 }
 
-QString SeriesWindow::proposedIdent() const
+void SeriesWindow::proposeIdent(const QString &ident)
+{
+    m_proposedIdent = ident;
+    m_ident->setText(ident);
+}
+
+void SeriesWindow::followIdent()
+{
+    // The next Kennung follows the eggs now stored (after an undo, another
+    // program's egg), unless the user typed one.
+    if (m_ident->text() == m_proposedIdent)
+        proposeIdent(identAfterLastEgg());
+}
+
+QString SeriesWindow::identAfterLastEgg() const
 {
     const QList<EvaluatedEgg> &eggs = m_eggModel->eggs();
     return eggs.isEmpty() ? QStringLiteral("1") : nextIdent(eggs.last().egg.ident, int(eggs.size()));
@@ -608,7 +639,7 @@ void SeriesWindow::recordEgg()
         throw;
     }
     m_lastRecordFailure.clear();
-    m_ident->setText(nextIdent(egg.ident, m_eggModel->rowCount() + 1));
+    proposeIdent(nextIdent(egg.ident, m_eggModel->rowCount() + 1));
     // Emptied for the next egg, without an undo of their own that would
     // bring the recorded values back for a second recording.
     m_weight->setText({});
@@ -651,11 +682,34 @@ void SeriesWindow::saveSeriesFile(const QString &title, const QString &suffix, c
 {
     if (!m_series)
         return;
-    const QString path = QFileDialog::getSaveFileName(this, title, m_name->text() + suffix, filter);
+    const QString path = chooseFile(QFileDialog::AcceptSave, title, m_name->text() + suffix, filter);
     if (path.isEmpty())
         return;
     SaveOutput(bytes(), path);
     showStatus(QStringLiteral("Gespeichert: %1").arg(path));
+}
+
+QString SeriesWindow::chooseFile(QFileDialog::AcceptMode mode, const QString &title, const QString &suggested,
+                                 const QString &filter)
+{
+    QFileDialog dialog(this, title, suggested, filter);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    // Our own dialog, with icons that never open a file (see NameOnlyIcons).
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    NameOnlyIcons icons;
+    dialog.setIconProvider(&icons);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    const QString path = dialog.selectedFiles().first();
+    // Reading or replacing the database itself, or its log, would do what
+    // the icons must not.
+    const QString database = QFileInfo(m_document->store().path()).canonicalFilePath();
+    const QString chosen = QFileInfo(path).canonicalFilePath();
+    if (!chosen.isEmpty() && (chosen == database || chosen == database + QStringLiteral("-wal") ||
+                              chosen == database + QStringLiteral("-shm")))
+        throw EHaughError(QStringLiteral("%1 ist die geöffnete Datenbank der Messreihen").arg(path));
+    return path;
 }
 
 void SeriesWindow::exportSeries()
@@ -666,8 +720,8 @@ void SeriesWindow::exportSeries()
 
 void SeriesWindow::importSeries()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Eier einlesen"), {},
-                                                      QStringLiteral("CSV- und Textdateien (*.csv *.txt);;Alle Dateien (*)"));
+    const QString path = chooseFile(QFileDialog::AcceptOpen, QStringLiteral("Eier einlesen"), {},
+                                    QStringLiteral("CSV- und Textdateien (*.csv *.txt);;Alle Dateien (*)"));
     if (path.isEmpty())
         return;
     const ImportedSeries imported = ImportFile(path);

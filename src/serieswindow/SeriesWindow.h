@@ -12,6 +12,7 @@
 #include "PagePrinter.h"
 #include "SeriesDocument.h"
 
+#include <QFileDialog>
 #include <QWidget>
 
 #include <functional>
@@ -67,13 +68,19 @@ private:
     void importSeries();
     void printReport();
     void saveReportPdf();
+    // A file chosen in the dialog, never the open database; empty: none.
+    QString chooseFile(QFileDialog::AcceptMode mode, const QString &title, const QString &suggested,
+                       const QString &filter);
     // Asks where, then saves what `bytes` makes of the shown series.
     void saveSeriesFile(const QString &title, const QString &suffix, const QString &filter,
                         const std::function<QByteArray()> &bytes);
     void showStatus(const QString &message);
     static QString nextIdent(const QString &last, int count);
-    // The Kennung the next egg gets unless the user types another.
-    QString proposedIdent() const;
+    // The Kennung after the last egg shown; the field given one; the field
+    // following the eggs while it holds what was given.
+    QString identAfterLastEgg() const;
+    void proposeIdent(const QString &ident);
+    void followIdent();
 
     std::unique_ptr<SeriesDocument> m_document;
     SeriesListModel *m_listModel = nullptr;
@@ -84,6 +91,7 @@ private:
     // The head as last shown: a change is stored only over this, so that
     // another program's change since is never overwritten unseen.
     SeriesHead m_shownHead;
+    QString m_proposedIdent; // the Kennung put in the field, not typed
     QString m_lastRecordFailure; // shown in a box already
 
     QLineEdit *m_search = nullptr;

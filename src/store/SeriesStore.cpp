@@ -103,6 +103,15 @@ void readToTheEnd(const QSqlQuery &query, const QString &path)
         fail(kCannotRead, path, reasonOf(query.lastError()));
 }
 
+// The next row, or none; an error is neither.
+bool nextRow(QSqlQuery &query, const QString &path)
+{
+    if (query.next())
+        return true;
+    readToTheEnd(query, path);
+    return false;
+}
+
 // An update or delete that met no row changed nothing: the egg or head is
 // gone, or is no longer what the change expected.
 void changedOne(const QSqlQuery &query, const QString &what)
@@ -180,9 +189,9 @@ FileKind classify(QSqlQuery &query, const QString &path)
 {
     FileKind file;
     exec(query, QStringLiteral("PRAGMA user_version"), {}, kCannotRead, path);
-    file.version = query.next() ? query.value(0).toInt() : 0;
+    file.version = nextRow(query, path) ? query.value(0).toInt() : 0;
     exec(query, QStringLiteral("PRAGMA application_id"), {}, kCannotRead, path);
-    const qint64 application = query.next() ? query.value(0).toLongLong() : 0;
+    const qint64 application = nextRow(query, path) ? query.value(0).toLongLong() : 0;
     exec(query, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"), {}, kCannotRead,
          path);
     QSet<QString> tables;
@@ -363,12 +372,13 @@ void SeriesStore::open()
     }
     exec(query, QStringLiteral("COMMIT"), {}, kCannotRead, m_path);
     refuse(kind, m_path);
-    // Not every damaged page makes a read fail: some only make it shorter.
-    // The whole file is checked once, so that no answer is ever counted
+    // Not every damaged page makes a read fail: some only make it shorter,
+    // and a stale index answers with fewer eggs. The whole file is checked
+    // once, indexes against their tables, so that no answer is ever counted
     // from part of it.
     if (kind.kind != FileKind::Empty) {
-        exec(query, QStringLiteral("PRAGMA quick_check"), {}, kCannotRead, m_path);
-        const QString verdict = query.next() ? query.value(0).toString() : QString();
+        exec(query, QStringLiteral("PRAGMA integrity_check(1)"), {}, kCannotRead, m_path);
+        const QString verdict = nextRow(query, m_path) ? query.value(0).toString() : QString();
         readToTheEnd(query, m_path);
         query.finish();
         if (verdict != QStringLiteral("ok"))
@@ -382,25 +392,6 @@ void SeriesStore::open()
         return;
     }
 
-    // Two programs switching one file at once meet in a lock that SQLite
-    // answers with "busy" at once rather than wait for: try again.
-    for (int attempt = 0;; ++attempt) {
-        try {
-            exec(query, QStringLiteral("PRAGMA journal_mode=WAL"), {}, kCannotWrite, m_path);
-            break;
-        } catch (const EHaughError &) {
-            if ((query.lastError().nativeErrorCode().toInt() & 0xFF) != 5 || attempt >= 100)
-                throw;
-            QThread::msleep(50);
-        }
-    }
-    const QString mode = query.next() ? query.value(0).toString().toLower() : QString();
-    query.finish();
-    if (mode != QStringLiteral("wal"))
-        fail(kCannotWrite, m_path,
-             QStringLiteral("die Datei kann nicht mit Write-Ahead-Log geführt werden (Modus „%1“), etwa auf einem "
-                            "Netzlaufwerk; bitte eine lokale Datei wählen")
-                 .arg(mode));
     exec(query, QStringLiteral("PRAGMA synchronous=FULL"), {}, kCannotWrite, m_path);
     if (kind.kind != FileKind::Ours || kind.version < SchemaVersion) {
         // Decided again under the write lock: another program may have
@@ -428,12 +419,33 @@ void SeriesStore::open()
             throw;
         }
     }
+    // Switched to its log only once it is ours at the present schema: a
+    // file refused or an upgrade that fails is left as it was.
+    // Two programs switching one file at once meet in a lock that SQLite
+    // answers with "busy" at once rather than wait for: try again.
+    for (int attempt = 0;; ++attempt) {
+        try {
+            exec(query, QStringLiteral("PRAGMA journal_mode=WAL"), {}, kCannotWrite, m_path);
+            break;
+        } catch (const EHaughError &) {
+            if ((query.lastError().nativeErrorCode().toInt() & 0xFF) != 5 || attempt >= 100)
+                throw;
+            QThread::msleep(50);
+        }
+    }
+    const QString mode = nextRow(query, m_path) ? query.value(0).toString().toLower() : QString();
+    query.finish();
+    if (mode != QStringLiteral("wal"))
+        fail(kCannotWrite, m_path,
+             QStringLiteral("die Datei kann nicht mit Write-Ahead-Log geführt werden (Modus „%1“), etwa auf einem "
+                            "Netzlaufwerk; bitte eine lokale Datei wählen")
+                 .arg(mode));
     exec(query, QStringLiteral("PRAGMA foreign_keys=ON"), {}, kCannotWrite, m_path);
     // Opening waits out another program's upgrade; an edit waits less, for
     // the window waits with it.
     exec(query, QStringLiteral("PRAGMA busy_timeout = 3000"), {}, kCannotWrite, m_path);
     exec(query, QStringLiteral("PRAGMA foreign_key_check"), {}, kCannotRead, m_path);
-    if (query.next())
+    if (nextRow(query, m_path))
         fail(kCannotRead, m_path, QStringLiteral("Eier ohne ihre Messreihe gefunden; die Datei ist beschädigt"));
     query.finish();
 }
@@ -495,7 +507,7 @@ void SeriesStore::upgrade(QSqlQuery &query, int from)
             .arg(kHeadColumns, from < 2 ? QStringLiteral("'72', '60'")
                                         : QStringLiteral("coalesce(limit_aa, '72'), coalesce(limit_a, '60')")));
     run(QStringLiteral("INSERT INTO egg (id, series_id, position, ident, weight, height, remark) "
-                       "SELECT id, series_id, coalesce(position, 0), coalesce(ident, ''), coalesce(weight, ''), "
+                       "SELECT id, series_id, coalesce(position, id), coalesce(ident, ''), coalesce(weight, ''), "
                        "coalesce(height, ''), coalesce(remark, '') FROM egg_before"));
     run(QStringLiteral("DROP TABLE egg_before"));
     run(QStringLiteral("DROP TABLE series_before"));
@@ -560,7 +572,7 @@ std::optional<qint64> SeriesStore::findSeriesNamed(const QString &name) const
     QSqlQuery query(QSqlDatabase::database(m_connection));
     exec(query, QStringLiteral("SELECT id FROM series WHERE name = ? ORDER BY date DESC, id DESC"), {name}, kCannotRead,
          m_path);
-    if (query.next())
+    if (nextRow(query, m_path))
         return query.value(0).toLongLong();
     return std::nullopt;
 }
@@ -569,14 +581,14 @@ bool SeriesStore::hasSeries(qint64 series) const
 {
     QSqlQuery query(QSqlDatabase::database(m_connection));
     exec(query, QStringLiteral("SELECT 1 FROM series WHERE id = ?"), {series}, kCannotRead, m_path);
-    return query.next();
+    return nextRow(query, m_path);
 }
 
 SeriesHead SeriesStore::head(qint64 series) const
 {
     QSqlQuery query(QSqlDatabase::database(m_connection));
     exec(query, QStringLiteral("SELECT %1 FROM series WHERE id = ?").arg(kHeadColumns), {series}, kCannotRead, m_path);
-    if (!query.next())
+    if (!nextRow(query, m_path))
         fail(kCannotRead, m_path, QStringLiteral("keine Messreihe %1").arg(series));
     return SeriesHead{query.value(0).toString(), QDate::fromString(query.value(1).toString(), Qt::ISODate),
                       query.value(2).toString(),  query.value(3).toString(),
@@ -659,7 +671,7 @@ EggRecord SeriesStore::insertEgg(QSqlQuery &query, qint64 series, EggRecord egg)
     if (egg.position <= 0) {
         exec(query, QStringLiteral("SELECT coalesce(max(position), 0) + 1 FROM egg WHERE series_id = ?"), {series},
              kCannotWrite, m_path);
-        egg.position = query.next() ? query.value(0).toInt() : 1;
+        egg.position = nextRow(query, m_path) ? query.value(0).toInt() : 1;
     }
     if (!egg.recorded.isValid() && egg.id == 0)
         egg.recorded = QDateTime::currentDateTimeUtc();
@@ -682,7 +694,7 @@ EggRecord SeriesStore::addEgg(qint64 series, EggRecord egg, bool undo)
             throw EStoreConflict(QStringLiteral("Das Ei wurde nicht gespeichert: die Messreihe gibt es nicht mehr"));
         if (egg.id > 0) {
             exec(q, QStringLiteral("SELECT 1 FROM egg WHERE id = ?"), {egg.id}, kCannotWrite, m_path);
-            if (q.next())
+            if (nextRow(q, m_path))
                 throw EStoreConflict(QStringLiteral("Das Ei wurde nicht gespeichert: es ist schon gespeichert"));
         }
         const EggRecord stored = insertEgg(q, series, egg);
@@ -806,7 +818,7 @@ bool SeriesStore::changedElsewhere() const
 {
     QSqlQuery query(QSqlDatabase::database(m_connection));
     exec(query, QStringLiteral("PRAGMA data_version"), {}, kCannotRead, m_path);
-    const qint64 version = query.next() ? query.value(0).toLongLong() : 0;
+    const qint64 version = nextRow(query, m_path) ? query.value(0).toLongLong() : 0;
     const qint64 before = std::exchange(m_dataVersion, version);
     return before >= 0 && before != version;
 }
@@ -815,7 +827,7 @@ qint64 SeriesStore::lastHistoryId() const
 {
     QSqlQuery query(QSqlDatabase::database(m_connection));
     exec(query, QStringLiteral("SELECT coalesce(max(id), 0) FROM history"), {}, kCannotRead, m_path);
-    return query.next() ? query.value(0).toLongLong() : 0;
+    return nextRow(query, m_path) ? query.value(0).toLongLong() : 0;
 }
 
 QSet<qint64> SeriesStore::seriesChangedSince(qint64 &since) const

@@ -35,6 +35,7 @@ private slots:
     void headChangedElsewhereIsNotOverwritten();
     void readOnlyFolderOpensReadOnly();
     void dateIsStoredWhenComplete();
+    void fileDialogLeavesTheDatabaseLocked();
 
 private:
     QLineEdit *named(const QString &name) const
@@ -230,6 +231,7 @@ void TestSeriesWindow::undoShowsTheSeriesItChanges()
     QVERIFY(named(QStringLiteral("Gewicht"))->text().isEmpty());
     QCOMPARE(m_window->currentSeries(), first);
     QCOMPARE(status(), QStringLiteral("Rückgängig: Ei 1 erfassen"));
+    QCOMPARE(named(QStringLiteral("Kennung"))->text(), QStringLiteral("1")); // the undone egg's again
     QCOMPARE(view(QStringLiteral("Eier"))->model()->rowCount(), 0);
     QTest::keyClick(named(QStringLiteral("Gewicht")), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     QCoreApplication::processEvents();
@@ -383,6 +385,37 @@ void TestSeriesWindow::dateIsStoredWhenComplete()
     QVERIFY(date->date() != was);
     QCOMPARE(m_window->document().store().head(first).date, was);
     QCOMPARE(m_window->currentSeries(), second);
+}
+
+void TestSeriesWindow::fileDialogLeavesTheDatabaseLocked()
+{
+    typeEgg(QStringLiteral("62,75"), QStringLiteral("7,5"));
+    QVERIFY(QFile::exists(path() + QStringLiteral("-wal")));
+    // The import's dialog in the database's own folder, open a while.
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+    QTimer closer;
+    int ticks = 0;
+    connect(&closer, &QTimer::timeout, this, [&ticks] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (dialog && ++ticks > 10)
+            dialog->reject();
+    });
+    closer.start(100);
+    click(QStringLiteral("Einlesen…"));
+    QDir::setCurrent(before);
+    QVERIFY(ticks > 10);
+    // Another program comes and goes: it must still see this window's hold
+    // on the file, and leave its log in place.
+    QProcess other;
+    other.start(QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("import sqlite3, sys\nc = sqlite3.connect(sys.argv[1])\n"
+                                "c.execute('SELECT count(*) FROM egg').fetchall()\nc.close()"),
+                 path()});
+    QVERIFY(other.waitForFinished(30000));
+    QCOMPARE(other.exitCode(), 0);
+    QVERIFY(QFile::exists(path() + QStringLiteral("-wal")));
 }
 
 HAUGH_TEST_MAIN(TestSeriesWindow)
