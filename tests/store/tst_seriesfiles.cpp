@@ -355,8 +355,6 @@ void TestSeriesFiles::importTakesTheSeriesHead_data()
     QTest::newRow("the first value that is not empty, on any row")
         << QByteArray("Gewicht;Höhe;Prüfer;Grenze AA;Grenze A\n62;7;;;\n63;7;Ölmann;80;\"70,5\"\n64;7;Meier;90;85\n")
         << QStringList{} << first;
-    QTest::newRow("limits that are no valid pair: 72/60")
-        << QByteArray("Gewicht;Höhe;Grenze AA;Grenze A\n62;7;60;70\n") << QStringList{} << plain;
 
     SeriesHead remark = plain;
     remark.remark = QStringLiteral("nachgemessen");
@@ -404,6 +402,9 @@ void TestSeriesFiles::importRefusesAndStopsAtTheFirstFault_data()
     QTest::newRow("a byte that is not UTF-8 after UTF-8")
         << QByteArray("Kennung;Gewicht;Höhe\nä;62;7\n\xF6;62;7\n") << "Zeile 3 ist kein gültiges UTF-8";
     QTest::newRow("columns unclear") << QByteArray("a;b;c\n1;2;3\n") << "nicht eindeutig";
+    QTest::newRow("limits that are no pair, unlike the file's grades")
+        << QByteArray("Gewicht;Höhe;Grenze AA;Grenze A\n62;7;60;70\n")
+        << "Grenze AA „60“ und Grenze A „70“ sind keine Klassengrenzen";
     QTest::newRow("a date of the series that is none")
         << QByteArray("Gewicht;Höhe;Datum der Messreihe\n62;7;\n62;7;31.02.2026\n")
         << "Zeile 3: Datum der Messreihe ist kein Datum: 31.02.2026";

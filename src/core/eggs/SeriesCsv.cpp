@@ -69,10 +69,15 @@ public:
             throw ImportFault{QStringLiteral("keine Eier in der Datei")};
         SeriesHead head{m_head[Name],   m_date,         m_head[Flock],   m_head[Age],
                         m_head[Examiner], m_head[Remark], m_head[LimitAA], m_head[LimitA]};
-        if (!head.limitsValid()) {
+        if (head.limitAA.isEmpty() && head.limitA.isEmpty()) {
             const SeriesHead defaults;
             head.limitAA = defaults.limitAA;
             head.limitA = defaults.limitA;
+        } else if (!head.limitsValid()) {
+            // Other limits would grade the eggs unlike the file's own Klasse.
+            throw ImportFault{QStringLiteral("Grenze AA „%1“ und Grenze A „%2“ sind keine Klassengrenzen "
+                                             "(AA über A, beide zwischen 0 und 200)")
+                                  .arg(head.limitAA, head.limitA)};
         }
         return ImportedSeries{head, std::move(m_eggs)};
     }
