@@ -15,12 +15,13 @@
 // another program (or a step of an undo stack that no longer fits) meets
 // something else, nothing is changed and EStoreConflict says so.
 //
-// A file is recognised before anything in it is changed: a newer or foreign
-// one is refused. Creating and upgrading are decided under the write lock,
-// so that two programs opening one file at once agree; an upgrade first
-// backs the file up beside itself, never over an earlier backup. A file
-// that cannot be written is opened read-only (immutable when its folder
-// cannot be written either).
+// A file is recognised and checked whole before anything in it is changed:
+// a newer, foreign or damaged one is refused. Creating and upgrading are
+// decided under the write lock, so that two programs opening one file at
+// once agree; an upgrade first backs the file up beside itself, never over
+// an earlier backup. A file that cannot be written is opened read-only
+// (immutable when its folder cannot be written either and no other program
+// has it open).
 //
 // Every failure throws EHaughError with a message that says what failed and
 // why: a locked, read-only, damaged or full database.
