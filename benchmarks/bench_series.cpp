@@ -86,7 +86,7 @@ void BenchSeries::readEveryEggOf100000()
     // What each keystroke used to cost: every egg read and evaluated again.
     SeriesStore store(largeDatabase());
     QBENCHMARK {
-        QCOMPARE(store.listSeries(QStringLiteral("Stall 1")).size(), 1111);
+        QCOMPARE(store.listSeries().size(), 2000);
     }
 }
 

@@ -513,15 +513,13 @@ void SeriesStore::upgrade(QSqlQuery &query, int from)
     run(QStringLiteral("DROP TABLE series_before"));
 }
 
-QList<SeriesSummary> SeriesStore::listSeries(const QString &filter) const
+QList<SeriesSummary> SeriesStore::listSeries() const
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection);
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    exec(query,
-         QStringLiteral("SELECT id, name, date, flock FROM series WHERE ? = '' OR instr(lower(name), lower(?)) > 0 "
-                        "OR instr(lower(flock), lower(?)) > 0 OR instr(date, ?) > 0 ORDER BY date DESC, id DESC"),
-         {filter, filter, filter, filter}, kCannotRead, m_path);
+    exec(query, QStringLiteral("SELECT id, name, date, flock FROM series ORDER BY date DESC, id DESC"), {}, kCannotRead,
+         m_path);
     QList<SeriesSummary> list;
     QHash<qint64, qsizetype> at;
     while (query.next()) {

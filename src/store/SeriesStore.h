@@ -62,9 +62,9 @@ public:
     // Why it is read-only, for the status line.
     const QString &readOnlyReason() const noexcept { return m_readOnlyReason; }
 
-    // The series, newest first (by date, then by creation), whose name,
-    // flock or date contains the filter, with their counts and means.
-    QList<SeriesSummary> listSeries(const QString &filter = {}) const;
+    // The series, newest first (by date, then by creation), with their
+    // counts and means.
+    QList<SeriesSummary> listSeries() const;
     // The count and mean of one series, after its eggs changed.
     SeriesSummary summaryOf(qint64 series) const;
     // The newest series of that exact name.

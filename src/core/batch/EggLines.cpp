@@ -199,18 +199,12 @@ QByteArrayView unquoted(QByteArrayView field, QByteArray &storage)
     return storage;
 }
 
-// A strict number, by the one rule for measurements.
-bool readNumber(QByteArrayView text, QByteArrayView &digits, char &decimal)
-{
-    return ReadMeasurementText(text, digits, decimal);
-}
-
 bool isNumber(QByteArrayView field)
 {
     QByteArray storage;
     QByteArrayView digits;
     char decimal = 0;
-    return readNumber(unquoted(field, storage), digits, decimal);
+    return ReadMeasurementText(unquoted(field, storage), digits, decimal);
 }
 
 // A header name as compared: without quotes, units in brackets and case.
@@ -362,7 +356,7 @@ struct EggLines::Reading {
                 columns[k] < fields.size() ? trimmed(unquoted(fields[columns[k]], storage[k])) : QByteArrayView();
             if (field.isEmpty())
                 return broken(number, line, separator, name + QStringLiteral(" fehlt"), sink);
-            if (!readNumber(field, digits[k], decimals[k]))
+            if (!ReadMeasurementText(field, digits[k], decimals[k]))
                 return broken(number, line, separator,
                               name + QStringLiteral(" ist keine Zahl: ") + QString::fromUtf8(field), sink);
         }
