@@ -170,24 +170,26 @@ void SeriesDocument::redo()
     clearAfterRefusal();
 }
 
-void SeriesDocument::pushEggStep(const QString &text, qint64 series, const EggRecord &egg, bool present)
+void SeriesDocument::pushEggStep(const QString &text, qint64 series, const QList<EggRecord> &eggs, bool present)
 {
-    const std::function<void()> put = [this, series, egg] {
-        m_store->addEgg(series, egg, true);
+    const std::function<void()> put = [this, series, eggs] {
+        m_store->addEggs(series, eggs, true);
         emit eggsChanged(series);
     };
-    const std::function<void()> take = [this, series, egg] {
-        m_store->deleteEgg(series, egg, true);
+    const std::function<void()> take = [this, series, eggs] {
+        m_store->deleteEggs(series, eggs, true);
         emit eggsChanged(series);
     };
-    m_undo.push(new SeriesCommand(*this, text, series, egg.id, present ? put : take, present ? take : put));
+    // A step of one egg selects it when undone or redone.
+    const qint64 shown = eggs.size() == 1 ? eggs.first().id : 0;
+    m_undo.push(new SeriesCommand(*this, text, series, shown, present ? put : take, present ? take : put));
     emit eggsChanged(series);
 }
 
 EggRecord SeriesDocument::recordEgg(qint64 series, const EggRecord &egg)
 {
     const EggRecord stored = m_store->addEgg(series, egg);
-    pushEggStep(tr("Ei %1 erfassen").arg(stored.position), series, stored, true);
+    pushEggStep(tr("Ei %1 erfassen").arg(stored.position), series, {stored}, true);
     return stored;
 }
 
@@ -207,14 +209,23 @@ void SeriesDocument::editEgg(qint64 series, const EggRecord &before, const EggRe
 
 void SeriesDocument::deleteEgg(qint64 series, const EggRecord &egg)
 {
-    m_store->deleteEgg(series, egg);
-    pushEggStep(tr("Ei %1 löschen").arg(egg.position), series, egg, false);
+    deleteEggs(series, {egg});
+}
+
+void SeriesDocument::deleteEggs(qint64 series, const QList<EggRecord> &eggs)
+{
+    if (eggs.isEmpty())
+        return;
+    m_store->deleteEggs(series, eggs);
+    pushEggStep(eggs.size() == 1 ? tr("Ei %1 löschen").arg(eggs.first().position)
+                                 : tr("%1 Eier löschen").arg(eggs.size()),
+                series, eggs, false);
 }
 
 void SeriesDocument::restoreEgg(qint64 series, qint64 egg)
 {
     const EggRecord stored = m_store->addEgg(series, m_store->deletedEgg(egg));
-    pushEggStep(tr("Ei %1 wiederherstellen").arg(stored.position), series, stored, true);
+    pushEggStep(tr("Ei %1 wiederherstellen").arg(stored.position), series, {stored}, true);
 }
 
 namespace {
@@ -223,19 +234,17 @@ namespace {
 // again: undo takes out only what the step put in, head and eggs; what
 // another program changed in it since makes the step refuse.
 std::unique_ptr<SeriesCommand> wholeSeriesCommand(SeriesDocument &document, const QString &text, qint64 series,
-                                                  const SeriesHead &head)
+                                                  const SeriesHead &head, const QList<EggRecord> &eggs, bool present)
 {
-    const QList<EggRecord> eggs = document.store().eggs(series);
-    return std::make_unique<SeriesCommand>(
-        document, text, series, 0,
-        [&document, series, head, eggs] {
-            document.store().importSeries(head, eggs, series, true);
-            emit document.seriesChanged(series);
-        },
-        [&document, series, head, eggs] {
-            document.store().deleteSeries(series, head, eggs, true);
-            emit document.seriesChanged(series);
-        });
+    const std::function<void()> put = [&document, series, head, eggs] {
+        document.store().importSeries(head, eggs, series, true);
+        emit document.seriesChanged(series);
+    };
+    const std::function<void()> take = [&document, series, head, eggs] {
+        document.store().deleteSeries(series, head, eggs, true);
+        emit document.seriesChanged(series);
+    };
+    return std::make_unique<SeriesCommand>(document, text, series, 0, present ? put : take, present ? take : put);
 }
 
 } // namespace
@@ -243,7 +252,9 @@ std::unique_ptr<SeriesCommand> wholeSeriesCommand(SeriesDocument &document, cons
 qint64 SeriesDocument::importEggs(const SeriesHead &head, const QList<EggRecord> &eggs)
 {
     const qint64 series = m_store->importSeries(head, eggs);
-    m_undo.push(wholeSeriesCommand(*this, tr("Messreihe %1 einlesen").arg(head.name), series, head).release());
+    m_undo.push(
+        wholeSeriesCommand(*this, tr("Messreihe %1 einlesen").arg(head.name), series, head, m_store->eggs(series), true)
+            .release());
     emit seriesChanged(series);
     return series;
 }
@@ -253,8 +264,19 @@ void SeriesDocument::restoreSeries(qint64 series)
     const SeriesStore::DeletedSeries deleted = m_store->deletedSeries(series);
     m_store->importSeries(deleted.head, deleted.eggs, series);
     m_undo.push(
-        wholeSeriesCommand(*this, tr("Messreihe %1 wiederherstellen").arg(deleted.head.name), series, deleted.head)
+        wholeSeriesCommand(*this, tr("Messreihe %1 wiederherstellen").arg(deleted.head.name), series, deleted.head,
+                           m_store->eggs(series), true)
             .release());
+    emit seriesChanged(series);
+}
+
+void SeriesDocument::deleteSeries(qint64 series)
+{
+    const SeriesHead head = m_store->head(series);
+    const QList<EggRecord> eggs = m_store->eggs(series);
+    m_store->deleteSeries(series, head, eggs);
+    m_undo.push(
+        wholeSeriesCommand(*this, tr("Messreihe %1 löschen").arg(head.name), series, head, eggs, false).release());
     emit seriesChanged(series);
 }
 

@@ -41,6 +41,9 @@ public:
     EggRecord recordEgg(qint64 series, const EggRecord &egg);
     void editEgg(qint64 series, const EggRecord &before, const EggRecord &after);
     void deleteEgg(qint64 series, const EggRecord &egg);
+    void deleteEggs(qint64 series, const QList<EggRecord> &eggs);
+    // Deletes a series with its eggs; all of it stays in the history.
+    void deleteSeries(qint64 series);
     qint64 importEggs(const SeriesHead &head, const QList<EggRecord> &eggs);
     // Changes the head from `before`, as the user saw it, to `after`; the
     // keystrokes of one field in a row are one step. Throws EStoreConflict
@@ -74,9 +77,9 @@ signals:
 private:
     friend class SeriesCommand;
     void stepRefused(const QString &message);
-    // Pushes the step, done already, that put an egg in (present) or took
-    // it out.
-    void pushEggStep(const QString &text, qint64 series, const EggRecord &egg, bool present);
+    // Pushes the step, done already, that put eggs in (present) or took
+    // them out.
+    void pushEggStep(const QString &text, qint64 series, const QList<EggRecord> &eggs, bool present);
     void clearAfterRefusal();
 
     std::unique_ptr<SeriesStore> m_store;

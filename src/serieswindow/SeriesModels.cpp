@@ -1,6 +1,7 @@
 #include "SeriesModels.h"
 
 #include "ErrorHandler.h"
+#include "eggs/Dates.h"
 #include "eggs/Measurement.h"
 #include "numbers/DecimalText.h"
 
@@ -109,7 +110,7 @@ QVariant SeriesListModel::data(const QModelIndex &index, int role) const
     case Name:
         return series.name;
     case Date:
-        return QLocale().toString(series.date, QLocale::ShortFormat);
+        return ShownDate(series.date);
     case Count:
         return EggCountText(series.count, series.validCount);
     default:
@@ -119,8 +120,9 @@ QVariant SeriesListModel::data(const QModelIndex &index, int role) const
 
 QString SeriesListModel::searchTextOf(const SeriesSummary &series)
 {
-    return QStringList{series.name, series.flock, series.date.toString(Qt::ISODate),
-                       QLocale().toString(series.date, QLocale::ShortFormat)}
+    // Every head field a user may remember, and the date as it is shown.
+    return QStringList{series.name,     series.flock, series.examiner, series.remark, ShownDate(series.date),
+                       series.date.toString(Qt::ISODate)}
         .join(u'\n');
 }
 
@@ -195,6 +197,8 @@ QVariant EggTableModel::data(const QModelIndex &index, int role) const
     if (role == Qt::TextAlignmentRole)
         return index.column() == Kennung || index.column() == Bemerkung ? QVariant()
                                                                          : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    if (role == Qt::ToolTipRole)
+        return row.reason.isEmpty() ? QVariant() : QVariant(row.reason);
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     switch (index.column()) {

@@ -2,7 +2,9 @@
 
 #include "ErrorHandler.h"
 #include "HaughError.h"
+#include "Maker.h"
 #include "HistoryDialog.h"
+#include "eggs/Dates.h"
 #include "eggs/Measurement.h"
 #include "eggs/SeriesCsv.h"
 #include "SeriesChart.h"
@@ -12,34 +14,44 @@
 #include "numbers/DecimalText.h"
 
 #include <QAbstractFileIconProvider>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCloseEvent>
-#include <QDateEdit>
 #include <QFileDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
-#include <QShortcut>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
 #include <QUndoStack>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
-// The charts of the chosen series, painted by the same code as the report.
+// The charts of the chosen series, painted by the same code as the report:
+// side by side when the space is wide, one over the other when it is tall.
 class SeriesChartView : public QWidget {
 public:
-    explicit SeriesChartView(QWidget *parent = nullptr) : QWidget(parent) { setMinimumHeight(160); }
+    explicit SeriesChartView(QWidget *parent = nullptr) : QWidget(parent) { setMinimumSize(220, 160); }
 
     void setEggs(const QList<EvaluatedEgg> &eggs, const GradeLimits &limits)
     {
@@ -61,10 +73,17 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.fillRect(rect(), Qt::white);
-        const QRectF left(0, 0, width() / 2.0 - 4, height());
-        const QRectF right(width() / 2.0 + 4, 0, width() / 2.0 - 4, height());
-        PaintHistogram(painter, left, BinValues(m_values), m_limits);
-        PaintHuOverWeight(painter, right, m_points, m_limits);
+        QRectF first;
+        QRectF second;
+        if (height() > width() * 0.8) {
+            first = QRectF(0, 0, width(), height() / 2.0 - 4);
+            second = QRectF(0, height() / 2.0 + 4, width(), height() / 2.0 - 4);
+        } else {
+            first = QRectF(0, 0, width() / 2.0 - 4, height());
+            second = QRectF(width() / 2.0 + 4, 0, width() / 2.0 - 4, height());
+        }
+        PaintHistogram(painter, first, BinValues(m_values), m_limits);
+        PaintHuOverWeight(painter, second, m_points, m_limits);
     }
 
 private:
@@ -90,6 +109,9 @@ public:
     }
 };
 
+const QString kSettings = QStringLiteral("Messreihen/");
+constexpr int kRecentCount = 8;
+
 QLineEdit *field(const QString &name, QWidget *parent)
 {
     auto *edit = new QLineEdit(parent);
@@ -101,22 +123,99 @@ QPushButton *button(const QString &text, QWidget *parent)
 {
     auto *pushButton = new QPushButton(text, parent);
     pushButton->setAccessibleName(text);
-    pushButton->setAutoDefault(false);
+    // Return presses a focused button, as Space does.
+    pushButton->setAutoDefault(true);
     return pushButton;
+}
+
+QLabel *label(const QString &text, QWidget *buddy, QWidget *parent)
+{
+    auto *caption = new QLabel(text, parent);
+    caption->setBuddy(buddy);
+    return caption;
+}
+
+// The Kennung after the given ones: the highest ending in a number, counted
+// up ("A-09" gives "A-10"); the next number when none ends in one.
+QString nextIdent(const QList<EggRecord> &eggs)
+{
+    qsizetype best = -1;
+    qlonglong highest = -1;
+    qsizetype bestDigits = 0;
+    for (qsizetype i = 0; i < eggs.size(); ++i) {
+        const QString &ident = eggs[i].ident;
+        qsizetype digits = ident.size();
+        while (digits > 0 && ident[digits - 1].isDigit())
+            --digits;
+        if (digits == ident.size() || ident.size() - digits > 15)
+            continue;
+        const qlonglong number = QStringView(ident).mid(digits).toLongLong();
+        if (number >= highest) {
+            highest = number;
+            best = i;
+            bestDigits = digits;
+        }
+    }
+    if (best < 0)
+        return QString::number(eggs.size() + 1);
+    const QString &ident = eggs[best].ident;
+    const QString next = QString::number(highest + 1);
+    const qsizetype width = ident.size() - bestDigits;
+    return ident.left(bestDigits) + QString(std::max<qsizetype>(0, width - next.size()), u'0') + next;
 }
 
 } // namespace
 
-SeriesWindow::SeriesWindow(std::unique_ptr<SeriesStore> store, QWidget *parent)
-    : QWidget(parent), m_document(std::make_unique<SeriesDocument>(std::move(store)))
+SeriesWindow::SeriesWindow(std::unique_ptr<SeriesStore> store, QWidget *parent) : QMainWindow(parent)
 {
-    setWindowTitle(QStringLiteral("Haugh – Messreihen"));
+    setWindowTitle(QStringLiteral("Messreihen"));
     setObjectName(QStringLiteral("SeriesWindow"));
-    m_listModel = new SeriesListModel(*m_document, this);
-    m_filterModel = new SeriesFilterModel(this);
-    m_filterModel->setSourceModel(m_listModel);
-    m_eggModel = new EggTableModel(*m_document, this);
+    m_printer.setNeedsDefaultPrinter(false);
     buildLayout();
+    buildActions();
+    attachDocument(std::move(store));
+
+    QSettings settings;
+    if (!restoreGeometry(settings.value(kSettings + QStringLiteral("geometry")).toByteArray())) {
+        // A laptop's screen is filled; a larger one gets a window of its own size.
+        const QSize wanted(1280, 860);
+        const QSize room = screen()->availableGeometry().size();
+        resize(wanted.boundedTo(room));
+        if (room.width() < wanted.width() || room.height() < wanted.height())
+            setWindowState(Qt::WindowMaximized);
+    }
+    restoreState(settings.value(kSettings + QStringLiteral("state")).toByteArray());
+    m_splitter->restoreState(settings.value(kSettings + QStringLiteral("splitter")).toByteArray());
+    m_sideSplitter->restoreState(settings.value(kSettings + QStringLiteral("sideSplitter")).toByteArray());
+}
+
+SeriesWindow::~SeriesWindow()
+{
+    // Fields losing the focus while the window goes would store into it.
+    for (QLineEdit *edit : findChildren<QLineEdit *>())
+        edit->disconnect(this);
+}
+
+void SeriesWindow::attachDocument(std::unique_ptr<SeriesStore> store)
+{
+    auto document = std::make_unique<SeriesDocument>(std::move(store));
+    auto *listModel = new SeriesListModel(*document, this);
+    auto *filterModel = new SeriesFilterModel(this);
+    filterModel->setSourceModel(listModel);
+    filterModel->setSearchText(m_search->text());
+    auto *eggModel = new EggTableModel(*document, this);
+
+    // From here on nothing throws: the window changes over whole.
+    m_entries.clear();
+    m_series = 0;
+    m_list->setModel(filterModel);
+    m_eggs->setModel(eggModel);
+    delete std::exchange(m_filterModel, filterModel);
+    delete std::exchange(m_listModel, listModel);
+    delete std::exchange(m_eggModel, eggModel);
+    m_document = std::move(document);
+    m_list->horizontalHeader()->setSectionResizeMode(SeriesListModel::Name, QHeaderView::Stretch);
+    m_eggs->horizontalHeader()->setSectionResizeMode(EggTableModel::Bemerkung, QHeaderView::Stretch);
 
     // Queued: an edit comes from a delegate's commit, which must end before
     // its model is read anew.
@@ -134,7 +233,7 @@ SeriesWindow::SeriesWindow(std::unique_ptr<SeriesStore> store, QWidget *parent)
         Guarded([this, series] {
             m_listModel->refreshSeries(series);
             if (series == m_series && !m_document->store().hasSeries(series))
-                showSeries(m_listModel->seriesAt(0)); // the shown series is gone (an import undone)
+                showSeries(m_listModel->seriesAt(0)); // the shown series is gone
             else if (series == m_series) {
                 const GradeLimits limits = m_shownHead.limits();
                 showHead(m_document->store().head(series));
@@ -157,165 +256,6 @@ SeriesWindow::SeriesWindow(std::unique_ptr<SeriesStore> store, QWidget *parent)
         Guarded([this, series] { refreshElsewhere(series); })();
     });
     connect(m_eggModel, &EggTableModel::editRefused, this, [this](const QString &reason) { showStatus(reason); });
-
-    if (m_document->store().isReadOnly()) {
-        for (QWidget *widget : std::as_const(m_editing))
-            widget->setEnabled(false);
-        showStatus(QStringLiteral("Nur lesbar: %1 (%2)").arg(m_document->store().path(),
-                                                              m_document->store().readOnlyReason()));
-    }
-    QSettings settings;
-    restoreGeometry(settings.value(QStringLiteral("Messreihen/geometry")).toByteArray());
-    if (m_listModel->rowCount() > 0)
-        showSeries(m_listModel->seriesAt(0));
-    else
-        showSeries(0);
-}
-
-SeriesWindow::~SeriesWindow() = default;
-
-void SeriesWindow::buildLayout()
-{
-    auto *splitter = new QSplitter(this);
-    auto *outer = new QVBoxLayout(this);
-    outer->addWidget(splitter, 1);
-    m_status = new QLabel(this);
-    m_status->setAccessibleName(QStringLiteral("Status"));
-    outer->addWidget(m_status);
-
-    // The list of series.
-    auto *listSide = new QWidget(splitter);
-    auto *listLayout = new QVBoxLayout(listSide);
-    m_search = field(QStringLiteral("Suche"), listSide);
-    m_search->setPlaceholderText(QStringLiteral("Suche"));
-    auto *newButton = button(QStringLiteral("Neue Messreihe"), listSide);
-    m_editing << newButton;
-    m_list = new QTableView(listSide);
-    m_list->setAccessibleName(QStringLiteral("Messreihen"));
-    m_list->setModel(m_filterModel);
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->verticalHeader()->hide();
-    m_list->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    // Fitted to the rows in sight, not to thousands at each change.
-    m_list->horizontalHeader()->setResizeContentsPrecision(0);
-    m_list->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    listLayout->addWidget(m_search);
-    listLayout->addWidget(m_list, 1);
-    listLayout->addWidget(newButton);
-
-    // The chosen series.
-    auto *seriesSide = new QWidget(splitter);
-    auto *seriesLayout = new QVBoxLayout(seriesSide);
-    auto *head = new QFormLayout;
-    m_name = field(QStringLiteral("Bezeichnung"), seriesSide);
-    m_date = new QDateEdit(seriesSide);
-    m_date->setAccessibleName(QStringLiteral("Datum"));
-    m_date->setCalendarPopup(true);
-    m_flock = field(QStringLiteral("Herde/Stall"), seriesSide);
-    m_age = field(QStringLiteral("Alter der Herde in Wochen"), seriesSide);
-    m_examiner = field(QStringLiteral("Prüfer"), seriesSide);
-    m_remark = field(QStringLiteral("Bemerkung"), seriesSide);
-    m_limitAA = field(QStringLiteral("Grenze AA"), seriesSide);
-    m_limitA = field(QStringLiteral("Grenze A"), seriesSide);
-    auto *limits = new QHBoxLayout;
-    limits->addWidget(new QLabel(QStringLiteral("AA ab"), seriesSide));
-    limits->addWidget(m_limitAA);
-    limits->addWidget(new QLabel(QStringLiteral("A ab"), seriesSide));
-    limits->addWidget(m_limitA);
-    head->addRow(QStringLiteral("Bezeichnung"), m_name);
-    head->addRow(QStringLiteral("Datum"), m_date);
-    head->addRow(QStringLiteral("Herde/Stall"), m_flock);
-    head->addRow(QStringLiteral("Alter der Herde (Wochen)"), m_age);
-    head->addRow(QStringLiteral("Prüfer"), m_examiner);
-    head->addRow(QStringLiteral("Bemerkung"), m_remark);
-    head->addRow(QStringLiteral("Klassengrenzen"), limits);
-    m_editing << m_name << m_date << m_flock << m_age << m_examiner << m_remark << m_limitAA << m_limitA;
-    for (QLineEdit *edit : {m_name, m_flock, m_age, m_examiner, m_remark, m_limitAA, m_limitA})
-        connect(edit, &QLineEdit::editingFinished, this, Guarded([this] { storeHead(); }));
-
-    // Stored once the date is complete, not at each keystroke: a date half
-    // typed is no date of the series.
-    connect(m_date, &QDateEdit::editingFinished, this, Guarded([this] { storeHead(); }));
-    connect(m_date->calendarWidget(), &QCalendarWidget::clicked, this, Guarded([this] { storeHead(); }));
-    connect(m_date->calendarWidget(), &QCalendarWidget::activated, this, Guarded([this] { storeHead(); }));
-
-    m_eggs = new QTableView(seriesSide);
-    m_eggs->setAccessibleName(QStringLiteral("Eier"));
-    m_eggs->setModel(m_eggModel);
-    m_eggs->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_eggs->verticalHeader()->hide();
-    m_eggs->horizontalHeader()->setSectionResizeMode(EggTableModel::Bemerkung, QHeaderView::Stretch);
-
-    auto *entry = new QHBoxLayout;
-    m_ident = field(QStringLiteral("Kennung"), seriesSide);
-    m_weight = field(QStringLiteral("Gewicht"), seriesSide);
-    m_height = field(QStringLiteral("Eiklarhöhe"), seriesSide);
-    auto *record = button(QStringLiteral("Erfassen"), seriesSide);
-    auto *remove = button(QStringLiteral("Ei löschen"), seriesSide);
-    entry->addWidget(new QLabel(QStringLiteral("Kennung"), seriesSide));
-    entry->addWidget(m_ident);
-    entry->addWidget(new QLabel(QStringLiteral("Gewicht (g)"), seriesSide));
-    entry->addWidget(m_weight);
-    entry->addWidget(new QLabel(QStringLiteral("Eiklarhöhe (mm)"), seriesSide));
-    entry->addWidget(m_height);
-    entry->addWidget(record);
-    entry->addWidget(remove);
-    m_editing << m_ident << m_weight << m_height << record << remove;
-    // A refused text stays marked until it is typed over.
-    for (QLineEdit *edit : {m_weight, m_height})
-        connect(edit, &QLineEdit::textEdited, edit, [edit] {
-            edit->setStyleSheet({});
-            edit->setAccessibleDescription({});
-        });
-    // Enter in the weight moves on; Enter in the height records the egg, as
-    // a gauge that types a value and Enter expects.
-    connect(m_weight, &QLineEdit::returnPressed, m_height, [this] { m_height->setFocus(); });
-    connect(m_height, &QLineEdit::returnPressed, this, Guarded([this] { recordEgg(); }));
-    connect(record, &QPushButton::clicked, this, Guarded([this] { recordEgg(); }));
-    connect(remove, &QPushButton::clicked, this, Guarded([this] { deleteEgg(); }));
-
-    auto *lower = new QHBoxLayout;
-    m_statisticsForm = new QFormLayout;
-    for (int i = 0; i < 15; ++i) {
-        auto *value = new QLabel(seriesSide);
-        m_statisticsValues << value;
-        m_statisticsForm->addRow(new QLabel(seriesSide), value);
-    }
-    m_chart = new SeriesChartView(seriesSide);
-    lower->addLayout(m_statisticsForm);
-    lower->addWidget(m_chart, 1);
-
-    auto *buttons = new QHBoxLayout;
-    auto *exportButton = button(QStringLiteral("Exportieren…"), seriesSide);
-    auto *historyButton = button(QStringLiteral("Verlauf…"), seriesSide);
-    auto *importButton = button(QStringLiteral("Einlesen…"), seriesSide);
-    auto *printButton = button(QStringLiteral("Drucken…"), seriesSide);
-    auto *pdfButton = button(QStringLiteral("Als PDF speichern…"), seriesSide);
-    auto *calculator = button(QStringLiteral("Rechner"), seriesSide);
-    auto *table = button(QStringLiteral("Tabelle"), seriesSide);
-    m_editing << importButton;
-    for (QPushButton *b : {exportButton, importButton, printButton, pdfButton, historyButton, calculator, table})
-        buttons->addWidget(b);
-    buttons->addStretch(1);
-    connect(exportButton, &QPushButton::clicked, this, Guarded([this] { exportSeries(); }));
-    connect(importButton, &QPushButton::clicked, this, Guarded([this] { importSeries(); }));
-    connect(printButton, &QPushButton::clicked, this, Guarded([this] { printReport(); }));
-    connect(pdfButton, &QPushButton::clicked, this, Guarded([this] { saveReportPdf(); }));
-    connect(historyButton, &QPushButton::clicked, this, Guarded([this] { showHistory(0); }));
-    connect(calculator, &QPushButton::clicked, this, &SeriesWindow::calculatorRequested);
-    connect(table, &QPushButton::clicked, this, &SeriesWindow::tableRequested);
-
-    seriesLayout->addLayout(head);
-    seriesLayout->addWidget(m_eggs, 1);
-    seriesLayout->addLayout(entry);
-    seriesLayout->addLayout(lower);
-    seriesLayout->addLayout(buttons);
-    splitter->setStretchFactor(1, 3);
-    splitter->setSizes({380, 900});
-
-    connect(newButton, &QPushButton::clicked, this, Guarded([this] { newSeries(); }));
-    connect(m_search, &QLineEdit::textChanged, m_filterModel, &SeriesFilterModel::setSearchText);
     connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
                 Guarded([this, current] {
@@ -325,14 +265,264 @@ void SeriesWindow::buildLayout()
                 })();
             });
 
-    auto *undo = new QShortcut(QKeySequence::Undo, this);
-    auto *redo = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), this);
-    connect(undo, &QShortcut::activated, this, Guarded([this] { m_document->undo(); }));
-    connect(redo, &QShortcut::activated, this, Guarded([this] { m_document->redo(); }));
-    m_eggs->installEventFilter(this);
+    // The undo actions of this document's stack, where the last ones were.
+    m_changing.removeAll(m_undoAction);
+    m_changing.removeAll(m_redoAction);
+    delete m_undoAction;
+    delete m_redoAction;
+    QUndoStack &stack = m_document->undoStack();
+    m_undoAction = stack.createUndoAction(this, QStringLiteral("Rückgängig"));
+    m_redoAction = stack.createRedoAction(this, QStringLiteral("Wiederholen"));
+    // "Rückgängig: Ei 12 erfassen", as the status line says it; connected
+    // after the action's own text, so this one stands.
+    for (const auto &[made, prefix, signal] :
+         {std::tuple{m_undoAction, QStringLiteral("Rückgängig"), &QUndoStack::undoTextChanged},
+          std::tuple{m_redoAction, QStringLiteral("Wiederholen"), &QUndoStack::redoTextChanged}}) {
+        const auto name = [action = made, prefix = prefix](const QString &step) {
+            action->setText(step.isEmpty() ? prefix : prefix + QStringLiteral(": ") + step);
+        };
+        connect(&stack, signal, made, name);
+        name({});
+    }
+    m_undoAction->setShortcut(QKeySequence::Undo);
+    m_redoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    for (QAction *action : {m_undoAction, m_redoAction}) {
+        m_editMenu->insertAction(m_undoPlace, action);
+        m_toolBar->insertAction(m_toolUndoPlace, action);
+        m_changing << action;
+    }
+
+    const SeriesStore &opened = m_document->store();
+    m_where->setText(QDir::toNativeSeparators(opened.path()));
+    m_where->setToolTip(m_where->text());
+    setEditable(!opened.isReadOnly());
+    showStatus(opened.isReadOnly()
+                   ? QStringLiteral("Nur lesbar: %1 (%2)").arg(opened.path(), opened.readOnlyReason())
+                   : QString());
+    rememberDatabase(opened.path());
+    showSeries(m_listModel->rowCount() > 0 ? m_listModel->seriesAt(0) : 0);
+}
+
+void SeriesWindow::setEditable(bool editable)
+{
+    for (QWidget *widget : std::as_const(m_editing))
+        widget->setEnabled(editable);
+    for (QAction *action : std::as_const(m_changing)) {
+        if (action != m_undoAction && action != m_redoAction)
+            action->setEnabled(editable);
+    }
+    // The stack's own actions follow what can be undone; a file that cannot
+    // be written has nothing to undo.
+    if (!editable) {
+        m_undoAction->setVisible(false);
+        m_redoAction->setVisible(false);
+    }
+}
+
+void SeriesWindow::buildLayout()
+{
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setObjectName(QStringLiteral("Aufteilung"));
+    m_splitter->setChildrenCollapsible(false);
+    setCentralWidget(m_splitter);
+
+    m_status = new QLabel(this);
+    m_status->setAccessibleName(QStringLiteral("Status"));
+    m_where = new QLabel(this);
+    m_where->setAccessibleName(QStringLiteral("Datenbank"));
+    statusBar()->addWidget(m_status, 1);
+    statusBar()->addPermanentWidget(m_where);
+
+    // The list of series.
+    auto *listSide = new QWidget(m_splitter);
+    auto *listLayout = new QVBoxLayout(listSide);
+    listLayout->setContentsMargins(4, 4, 4, 4);
+    m_search = field(QStringLiteral("Suche"), listSide);
+    m_search->setPlaceholderText(QStringLiteral("Suche: Bezeichnung, Herde, Prüfer, Datum"));
+    m_search->setClearButtonEnabled(true);
+    auto *newButton = button(QStringLiteral("Neue Messreihe"), listSide);
+    m_editing << newButton;
+    m_list = new QTableView(listSide);
+    m_list->setAccessibleName(QStringLiteral("Messreihen"));
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Several series are chosen for a comparison.
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_list->verticalHeader()->hide();
+    m_list->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Fitted to the rows in sight, not to thousands at each change.
+    m_list->horizontalHeader()->setResizeContentsPrecision(0);
+    m_list->setContextMenuPolicy(Qt::ActionsContextMenu);
+    listLayout->addWidget(m_search);
+    listLayout->addWidget(m_list, 1);
+    listLayout->addWidget(newButton);
+    connect(newButton, &QPushButton::clicked, this, Guarded([this] { newSeries(); }));
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) { m_filterModel->setSearchText(text); });
+
+    // The chosen series: head, eggs, entry row.
+    auto *seriesSide = new QWidget(m_splitter);
+    auto *seriesLayout = new QVBoxLayout(seriesSide);
+    seriesLayout->setContentsMargins(4, 4, 4, 4);
+    m_name = field(QStringLiteral("Bezeichnung"), seriesSide);
+    m_date = field(QStringLiteral("Datum"), seriesSide);
+    m_date->setPlaceholderText(QStringLiteral("TT.MM.JJJJ"));
+    m_date->setToolTip(QStringLiteral("Datum als T.M.JJJJ oder T.M.JJ; F4 öffnet den Kalender"));
+    m_datePicker = new QToolButton(seriesSide);
+    m_datePicker->setText(QStringLiteral("…"));
+    m_datePicker->setToolTip(QStringLiteral("Kalender (F4)"));
+    m_datePicker->setAccessibleName(QStringLiteral("Kalender"));
+    m_datePicker->setFocusPolicy(Qt::NoFocus);
+    m_datePicker->setPopupMode(QToolButton::InstantPopup);
+    auto *calendarMenu = new QMenu(m_datePicker);
+    auto *calendar = new QCalendarWidget(calendarMenu);
+    calendar->setObjectName(QStringLiteral("Kalender"));
+    auto *calendarAction = new QWidgetAction(calendarMenu);
+    calendarAction->setDefaultWidget(calendar);
+    calendarMenu->addAction(calendarAction);
+    m_datePicker->setMenu(calendarMenu);
+    connect(calendarMenu, &QMenu::aboutToShow, calendar, [this, calendar] {
+        const QDate typed = ReadTypedDate(m_date->text());
+        calendar->setSelectedDate(typed.isValid() ? typed : QDate::currentDate());
+        calendar->setFocus();
+    });
+    const auto picked = [this, calendarMenu](QDate date) {
+        calendarMenu->close();
+        m_date->setText(ShownDate(date));
+        m_date->setStyleSheet({});
+        Guarded([this] { storeHead(); })();
+    };
+    connect(calendar, &QCalendarWidget::clicked, this, picked);
+    connect(calendar, &QCalendarWidget::activated, this, picked);
+
+    m_flock = field(QStringLiteral("Herde/Stall"), seriesSide);
+    m_age = field(QStringLiteral("Alter der Herde in Wochen"), seriesSide);
+    m_examiner = field(QStringLiteral("Prüfer"), seriesSide);
+    m_remark = field(QStringLiteral("Bemerkung"), seriesSide);
+    m_limitAA = field(QStringLiteral("Grenze AA"), seriesSide);
+    m_limitA = field(QStringLiteral("Grenze A"), seriesSide);
+    for (QLineEdit *edit : {m_age, m_limitAA, m_limitA})
+        edit->setMaximumWidth(70);
+
+    // Two columns, so that the eggs get the height.
+    auto *head = new QGridLayout;
+    auto *dateRow = new QHBoxLayout;
+    dateRow->setSpacing(2);
+    dateRow->addWidget(m_date, 1);
+    dateRow->addWidget(m_datePicker);
+    auto *ageRow = new QHBoxLayout;
+    ageRow->addWidget(m_age);
+    ageRow->addStretch(1);
+    auto *limits = new QHBoxLayout;
+    limits->addWidget(label(QStringLiteral("AA ab"), m_limitAA, seriesSide));
+    limits->addWidget(m_limitAA);
+    limits->addWidget(label(QStringLiteral("A ab"), m_limitA, seriesSide));
+    limits->addWidget(m_limitA);
+    limits->addStretch(1);
+    head->addWidget(label(QStringLiteral("Bezeichnung"), m_name, seriesSide), 0, 0);
+    head->addWidget(m_name, 0, 1);
+    head->addWidget(label(QStringLiteral("Datum"), m_date, seriesSide), 0, 2);
+    head->addLayout(dateRow, 0, 3);
+    head->addWidget(label(QStringLiteral("Herde/Stall"), m_flock, seriesSide), 1, 0);
+    head->addWidget(m_flock, 1, 1);
+    head->addWidget(label(QStringLiteral("Alter (Wochen)"), m_age, seriesSide), 1, 2);
+    head->addLayout(ageRow, 1, 3);
+    head->addWidget(label(QStringLiteral("Prüfer"), m_examiner, seriesSide), 2, 0);
+    head->addWidget(m_examiner, 2, 1);
+    head->addWidget(new QLabel(QStringLiteral("Klassengrenzen"), seriesSide), 2, 2);
+    head->addLayout(limits, 2, 3);
+    head->addWidget(label(QStringLiteral("Bemerkung"), m_remark, seriesSide), 3, 0);
+    head->addWidget(m_remark, 3, 1, 1, 3);
+    head->setColumnStretch(1, 3);
+    head->setColumnStretch(3, 2);
+    m_editing << m_name << m_date << m_datePicker << m_flock << m_age << m_examiner << m_remark << m_limitAA
+              << m_limitA;
+    for (QLineEdit *edit : {m_name, m_flock, m_age, m_examiner, m_remark, m_limitAA, m_limitA})
+        connect(edit, &QLineEdit::editingFinished, this, Guarded([this] { storeHead(); }));
+    // Stored once the date is complete and readable, not at each keystroke.
+    connect(m_date, &QLineEdit::editingFinished, this, Guarded([this] {
+                if (acceptDate())
+                    storeHead();
+            }));
+    connect(m_date, &QLineEdit::textEdited, m_date, [this] {
+        m_date->setStyleSheet({});
+        m_date->setAccessibleDescription({});
+    });
+
+    m_eggs = new QTableView(seriesSide);
+    m_eggs->setAccessibleName(QStringLiteral("Eier"));
+    m_eggs->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_eggs->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_eggs->verticalHeader()->hide();
+    // Rows as high as the text needs: a laptop screen shows a dozen eggs.
+    m_eggs->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    m_eggs->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    auto *entry = new QHBoxLayout;
+    m_ident = field(QStringLiteral("Kennung"), seriesSide);
+    m_weight = field(QStringLiteral("Gewicht"), seriesSide);
+    m_height = field(QStringLiteral("Eiklarhöhe"), seriesSide);
+    auto *record = button(QStringLiteral("Erfassen"), seriesSide);
+    entry->addWidget(label(QStringLiteral("Kennung"), m_ident, seriesSide));
+    entry->addWidget(m_ident);
+    entry->addWidget(label(QStringLiteral("Gewicht (g)"), m_weight, seriesSide));
+    entry->addWidget(m_weight);
+    entry->addWidget(label(QStringLiteral("Eiklarhöhe (mm)"), m_height, seriesSide));
+    entry->addWidget(m_height);
+    entry->addWidget(record);
+    m_editing << m_ident << m_weight << m_height << record;
+    // A refused text stays marked until it is typed over.
+    for (QLineEdit *edit : {m_weight, m_height})
+        connect(edit, &QLineEdit::textEdited, edit, [edit] {
+            edit->setStyleSheet({});
+            edit->setAccessibleDescription({});
+        });
+    // Enter in the weight moves on; Enter in the height records the egg, as
+    // a gauge that types a value and Enter expects. A height left from a
+    // refused egg is selected, so that the next one replaces it.
+    connect(m_weight, &QLineEdit::returnPressed, m_height, [this] {
+        m_height->setFocus();
+        m_height->selectAll();
+    });
+    connect(m_height, &QLineEdit::returnPressed, this, Guarded([this] { recordEgg(); }));
+    connect(record, &QPushButton::clicked, this, Guarded([this] { recordEgg(); }));
+
+    seriesLayout->addLayout(head);
+    seriesLayout->addWidget(m_eggs, 1);
+    seriesLayout->addLayout(entry);
+
+    // Statistics over the charts, beside the eggs.
+    m_sideSplitter = new QSplitter(Qt::Vertical, m_splitter);
+    m_sideSplitter->setObjectName(QStringLiteral("Auswertung"));
+    auto *statistics = new QWidget;
+    m_statisticsForm = new QFormLayout(statistics);
+    m_statisticsForm->setContentsMargins(6, 6, 6, 6);
+    for (int i = 0; i < 15; ++i) {
+        auto *value = new QLabel(statistics);
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        m_statisticsValues << value;
+        m_statisticsForm->addRow(new QLabel(statistics), value);
+    }
+    auto *statisticsScroll = new QScrollArea(m_sideSplitter);
+    statisticsScroll->setWidget(statistics);
+    statisticsScroll->setWidgetResizable(true);
+    statisticsScroll->setFocusPolicy(Qt::NoFocus);
+    m_chart = new SeriesChartView(m_sideSplitter);
+    m_sideSplitter->setStretchFactor(1, 1);
+
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 3);
+    m_splitter->setStretchFactor(2, 2);
+    m_splitter->setSizes({300, 560, 420});
+    m_sideSplitter->setSizes({330, 400});
+
+    // From the head straight to the entry row.
+    const QList<QWidget *> order{m_name, m_date,   m_flock,  m_age,    m_examiner, m_limitAA, m_limitA,
+                                 m_remark, m_ident, m_weight, m_height, record,     m_eggs};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
     m_weight->installEventFilter(this);
     m_height->installEventFilter(this);
-    m_eggs->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_date->installEventFilter(this);
     connect(m_eggs, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         const QModelIndex index = m_eggs->indexAt(at);
         if (!index.isValid())
@@ -341,13 +531,102 @@ void SeriesWindow::buildLayout()
         const qint64 egg = m_eggModel->eggs()[index.row()].egg.id;
         connect(menu.addAction(QStringLiteral("Verlauf…")), &QAction::triggered, this,
                 Guarded([this, egg] { showHistory(egg); }));
+        if (!m_document->store().isReadOnly()) {
+            const int selected = int(m_eggs->selectionModel()->selectedRows().size());
+            connect(menu.addAction(selected > 1 ? QStringLiteral("%1 Eier löschen").arg(selected)
+                                                : QStringLiteral("Ei löschen")),
+                    &QAction::triggered, this, Guarded([this] { deleteEggs(); }));
+        }
         menu.exec(m_eggs->viewport()->mapToGlobal(at));
     });
-    resize(1200, 800);
+}
+
+void SeriesWindow::buildActions()
+{
+    const auto action = [this](const QString &text, const QKeySequence &keys, auto &&run) {
+        auto *made = new QAction(text, this);
+        made->setShortcut(keys);
+        connect(made, &QAction::triggered, this, Guarded(std::forward<decltype(run)>(run)));
+        return made;
+    };
+
+    QMenu *file = menuBar()->addMenu(QStringLiteral("&Datei"));
+    file->addAction(action(QStringLiteral("Datenbank ö&ffnen…"), QKeySequence::Open, [this] { chooseDatabase(); }));
+    m_recentMenu = file->addMenu(QStringLiteral("&Zuletzt geöffnet"));
+    connect(m_recentMenu, &QMenu::aboutToShow, this, &SeriesWindow::fillRecentMenu);
+    file->addSeparator();
+    QAction *newAction = action(QStringLiteral("&Neue Messreihe"), QKeySequence::New, [this] { newSeries(); });
+    QAction *importAction =
+        action(QStringLiteral("&Importieren…"), QKeySequence(Qt::CTRL | Qt::Key_I), [this] { importSeries(); });
+    QAction *exportAction =
+        action(QStringLiteral("&Exportieren…"), QKeySequence(Qt::CTRL | Qt::Key_E), [this] { exportSeries(); });
+    file->addActions({newAction, importAction, exportAction});
+    file->addSeparator();
+    QAction *printAction = action(QStringLiteral("Bericht &drucken…"), QKeySequence::Print, [this] { printReport(); });
+    QAction *previewAction = action(QStringLiteral("Druck&vorschau…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V),
+                                    [this] { previewReport(); });
+    QAction *pdfAction = action(QStringLiteral("Bericht als &PDF…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P),
+                                [this] { saveReportPdf(); });
+    QAction *compareAction = action(QStringLiteral("&Vergleich…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
+                                    [this] { compareSeries(); });
+    compareAction->setToolTip(QStringLiteral("Die in der Liste gewählten Messreihen auf einer Seite vergleichen"));
+    file->addActions({printAction, previewAction, pdfAction, compareAction});
+    file->addSeparator();
+    file->addAction(action(QStringLiteral("&Schließen"), QKeySequence::Close, [this] { close(); }));
+
+    m_editMenu = menuBar()->addMenu(QStringLiteral("&Bearbeiten"));
+    m_undoPlace = m_editMenu->addSeparator();
+    // Each Delete acts where the focus is: in the eggs on the eggs, in the
+    // list on the series.
+    QAction *deleteEggAction = action(QStringLiteral("Ei &löschen"), QKeySequence::Delete, [this] { deleteEggs(); });
+    deleteEggAction->setShortcutContext(Qt::WidgetShortcut);
+    m_eggs->addAction(deleteEggAction);
+    QAction *deleteSeriesAction =
+        action(QStringLiteral("&Messreihe löschen"), QKeySequence::Delete, [this] { deleteSeries(); });
+    deleteSeriesAction->setShortcutContext(Qt::WidgetShortcut);
+    m_list->addAction(deleteSeriesAction);
+    m_editMenu->addActions({deleteEggAction, deleteSeriesAction});
+    m_editMenu->addSeparator();
+    QAction *historyAction =
+        action(QStringLiteral("&Verlauf…"), QKeySequence(Qt::CTRL | Qt::Key_H), [this] { showHistory(0); });
+    m_editMenu->addAction(historyAction);
+    m_editMenu->addAction(
+        action(QStringLiteral("&Suchen"), QKeySequence::Find, [this] {
+            m_search->setFocus();
+            m_search->selectAll();
+        }));
+
+    QMenu *extras = menuBar()->addMenu(QStringLiteral("E&xtras"));
+    extras->addAction(action(QStringLiteral("&Rechner"), QKeySequence(Qt::CTRL | Qt::Key_R),
+                             [this] { emit calculatorRequested(); }));
+    extras->addAction(action(QStringLiteral("HU-&Tabelle"), QKeySequence(Qt::CTRL | Qt::Key_T),
+                             [this] { emit tableRequested(); }));
+
+    QMenu *help = menuBar()->addMenu(QStringLiteral("&Hilfe"));
+    help->addAction(action(QStringLiteral("&Formel und Klassengrenzen"), QKeySequence::HelpContents,
+                           [this] { showFormula(); }));
+    help->addAction(action(QStringLiteral("Ü&ber Haugh"), QKeySequence(), [this] { showAbout(); }));
+
+    m_toolBar = addToolBar(QStringLiteral("Werkzeuge"));
+    m_toolBar->setObjectName(QStringLiteral("Werkzeuge"));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_toolBar->addActions({newAction, importAction, exportAction});
+    m_toolBar->addSeparator();
+    m_toolUndoPlace = m_toolBar->addSeparator();
+    m_toolBar->addActions({deleteEggAction, historyAction});
+    m_toolBar->addSeparator();
+    m_toolBar->addActions({printAction, pdfAction, compareAction});
+
+    m_changing << newAction << importAction << deleteEggAction << deleteSeriesAction;
 }
 
 void SeriesWindow::showSeries(qint64 series)
 {
+    // What was typed with no series shown goes on to the series made of it.
+    const bool carryEntry = m_series == 0;
+    const bool other = series != m_series;
+    if (other && !carryEntry)
+        keepEntry();
     m_series = series;
     const SeriesHead head = series ? m_document->store().head(series) : SeriesHead{};
     showHead(head);
@@ -355,16 +634,51 @@ void SeriesWindow::showSeries(qint64 series)
     const int row = m_listModel->rowOf(series);
     const QModelIndex shown = m_filterModel->mapFromSource(m_listModel->index(row, 0));
     if (row >= 0 && shown.isValid() && m_list->currentIndex().row() != shown.row())
-        m_list->selectRow(shown.row());
+        m_list->setCurrentIndex(shown);
     refreshStatistics();
     m_eggs->scrollToBottom();
-    proposeIdent(identAfterLastEgg());
+    if (other && !carryEntry)
+        restoreEntry();
+    else
+        followIdent();
+}
+
+void SeriesWindow::keepEntry()
+{
+    const Entry entry{m_ident->text(), m_weight->text(), m_height->text(), m_proposedIdent};
+    // A series with nothing typed starts from its own next Kennung again.
+    if (entry.weight.isEmpty() && entry.height.isEmpty() && entry.ident == entry.proposedIdent)
+        m_entries.remove(m_series);
+    else
+        m_entries.insert(m_series, entry);
+}
+
+void SeriesWindow::restoreEntry()
+{
+    const Entry entry = m_entries.take(m_series);
+    for (QLineEdit *edit : {m_weight, m_height}) {
+        edit->setStyleSheet({});
+        edit->setAccessibleDescription({});
+    }
+    m_weight->setText(entry.weight);
+    m_height->setText(entry.height);
+    if (entry.ident.isEmpty() && entry.proposedIdent.isEmpty()) {
+        proposeIdent(identAfterEggs());
+    } else {
+        m_proposedIdent = entry.proposedIdent;
+        m_ident->setText(entry.ident);
+        followIdent();
+    }
 }
 
 SeriesHead SeriesWindow::typedHead() const
 {
-    return SeriesHead{m_name->text(),     m_date->date(),   m_flock->text(),   m_age->text(),
-                      m_examiner->text(), m_remark->text(), m_limitAA->text(), m_limitA->text()};
+    // A date that cannot be read is not the series' date: the shown one stays.
+    const QDate typed = ReadTypedDate(m_date->text());
+    return SeriesHead{m_name->text(),     typed.isValid() ? typed : m_shownHead.date,
+                      m_flock->text(),    m_age->text(),
+                      m_examiner->text(), m_remark->text(),
+                      m_limitAA->text(),  m_limitA->text()};
 }
 
 void SeriesWindow::showHead(const SeriesHead &head)
@@ -375,17 +689,36 @@ void SeriesWindow::showHead(const SeriesHead &head)
             edit->setText(text);
     };
     show(m_name, head.name);
-    const QDate date = head.date.isValid() ? head.date : QDate::currentDate();
-    if (m_date->date() != date) // a date being typed is left alone where it did not change
-        m_date->setDate(date);
+    SeriesHead shown = head;
+    if (!shown.date.isValid())
+        shown.date = QDate::currentDate();
+    // A date being typed is left alone where it did not change.
+    if (ReadTypedDate(m_date->text()) != shown.date || m_date->text().isEmpty()) {
+        m_date->setText(ShownDate(shown.date));
+        m_date->setStyleSheet({});
+    }
     show(m_flock, head.flock);
     show(m_age, head.ageWeeks);
     show(m_examiner, head.examiner);
     show(m_remark, head.remark);
     show(m_limitAA, head.limitAA);
     show(m_limitA, head.limitA);
-    m_shownHead = head;
+    m_shownHead = shown;
     m_loadingHead = false;
+}
+
+bool SeriesWindow::acceptDate()
+{
+    const QDate date = ReadTypedDate(m_date->text());
+    if (!date.isValid()) {
+        refuseField(m_date, QStringLiteral("Datum nicht lesbar: „%1“ – bitte als T.M.JJJJ, z. B. 10.12.2026")
+                                .arg(m_date->text()));
+        return false;
+    }
+    // Written as it is shown everywhere, with its four-digit year.
+    if (m_date->text() != ShownDate(date))
+        m_date->setText(ShownDate(date));
+    return true;
 }
 
 void SeriesWindow::refreshElsewhere(const QSet<qint64> &series)
@@ -500,39 +833,42 @@ void SeriesWindow::followIdent()
     // The next Kennung follows the eggs now stored (after an undo, another
     // program's egg), unless the user typed one.
     if (m_ident->text() == m_proposedIdent)
-        proposeIdent(identAfterLastEgg());
+        proposeIdent(identAfterEggs());
 }
 
-QString SeriesWindow::identAfterLastEgg() const
+QString SeriesWindow::identAfterEggs(const QList<EggRecord> &extra) const
 {
-    const QList<EvaluatedEgg> &eggs = m_eggModel->eggs();
-    return eggs.isEmpty() ? QStringLiteral("1") : nextIdent(eggs.last().egg.ident, int(eggs.size()));
-}
-
-QString SeriesWindow::nextIdent(const QString &last, int count)
-{
-    // Counted up from the last egg's Kennung when it ends in a number
-    // ("A-09" gives "A-10"), else the next number.
-    qsizetype digits = last.size();
-    while (digits > 0 && last[digits - 1].isDigit())
-        --digits;
-    if (digits == last.size())
-        return QString::number(count + 1);
-    const QString number = last.mid(digits);
-    const QString next = QString::number(number.toLongLong() + 1);
-    return last.left(digits) + QString(std::max<qsizetype>(0, number.size() - next.size()), u'0') + next;
+    QList<EggRecord> eggs;
+    for (const EvaluatedEgg &egg : m_eggModel->eggs())
+        eggs << egg.egg;
+    return nextIdent(eggs + extra);
 }
 
 void SeriesWindow::newSeries()
 {
-    SeriesHead head;
-    head.name = QStringLiteral("Messreihe %1").arg(QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
-    head.date = QDate::currentDate();
+    // A head typed while no series was shown is this one's.
+    SeriesHead head = m_series ? SeriesHead{} : typedHead();
+    if (!m_series && !ReadTypedDate(m_date->text()).isValid())
+        head.date = {};
+    createSeries(head);
+    m_name->setFocus();
+    m_name->selectAll();
+}
+
+qint64 SeriesWindow::createSeries(SeriesHead head)
+{
+    if (head.name.trimmed().isEmpty())
+        head.name = QStringLiteral("Messreihe %1").arg(ShownDate(head.date.isValid() ? head.date : QDate::currentDate()));
+    if (!head.date.isValid())
+        head.date = QDate::currentDate();
+    if (!head.limitsValid()) {
+        head.limitAA.clear();
+        head.limitA.clear();
+    }
     const qint64 series = m_document->createSeries(head);
     m_search->clear();
     showSeries(series);
-    m_name->setFocus();
-    m_name->selectAll();
+    return series;
 }
 
 void SeriesWindow::storeHead()
@@ -625,11 +961,17 @@ void SeriesWindow::recordEgg()
         if (const QString problem = MeasurementProblem(name, field->text()); !problem.isEmpty())
             return refuseField(field, problem);
     }
-    if (!m_series)
-        newSeries();
+    if (!m_series) {
+        // The head typed so far is the new series' head.
+        SeriesHead head = typedHead();
+        if (!ReadTypedDate(m_date->text()).isValid())
+            head.date = {};
+        createSeries(head);
+    }
     // Stored as typed; the fields are emptied only once it is.
+    EggRecord stored;
     try {
-        m_document->recordEgg(m_series, egg);
+        stored = m_document->recordEgg(m_series, egg);
     } catch (const EHaughError &failure) {
         // A gauge sends again and again: the same fault once in a box,
         // then only in the status line.
@@ -639,22 +981,77 @@ void SeriesWindow::recordEgg()
         throw;
     }
     m_lastRecordFailure.clear();
-    proposeIdent(nextIdent(egg.ident, m_eggModel->rowCount() + 1));
+    proposeIdent(identAfterEggs({stored}));
     // Emptied for the next egg, without an undo of their own that would
     // bring the recorded values back for a second recording.
     m_weight->setText({});
     m_height->setText({});
     m_weight->setFocus();
     m_eggs->scrollToBottom();
-    showStatus({});
+    // Stored, since it belongs to the sample; the user hears why it has no HU.
+    const EvaluatedEgg evaluated = EvaluateEgg(stored, m_shownHead.limits());
+    showStatus(evaluated.reason.isEmpty() ? QString()
+                                          : QStringLiteral("Ei %1: %2").arg(stored.position).arg(evaluated.reason));
 }
 
-void SeriesWindow::deleteEgg()
+void SeriesWindow::deleteEggs()
 {
-    const QModelIndex current = m_eggs->currentIndex();
-    if (!current.isValid())
+    if (!m_series || m_document->store().isReadOnly())
         return;
-    m_document->deleteEgg(m_series, m_eggModel->eggs()[current.row()].egg);
+    QList<int> rows;
+    for (const QModelIndex &index : m_eggs->selectionModel()->selectedRows())
+        rows << index.row();
+    if (rows.isEmpty() && m_eggs->currentIndex().isValid())
+        rows << m_eggs->currentIndex().row();
+    if (rows.isEmpty())
+        return;
+    std::sort(rows.begin(), rows.end());
+    QList<EggRecord> eggs;
+    for (const int row : std::as_const(rows))
+        eggs << m_eggModel->eggs()[row].egg;
+    m_document->deleteEggs(m_series, eggs);
+    // The row after the deleted ones is selected once the eggs are read again.
+    const int next = rows.first();
+    QMetaObject::invokeMethod(
+        this,
+        [this, next] {
+            const int rowCount = m_eggModel->rowCount();
+            if (rowCount == 0)
+                return;
+            const int row = std::min(next, rowCount - 1);
+            m_eggs->setCurrentIndex(m_eggModel->index(row, 0));
+            m_eggs->selectRow(row);
+        },
+        Qt::QueuedConnection);
+    showStatus(eggs.size() == 1 ? QStringLiteral("Ei %1 gelöscht").arg(eggs.first().position)
+                                : QStringLiteral("%1 Eier gelöscht").arg(eggs.size()));
+}
+
+void SeriesWindow::deleteSeries()
+{
+    if (m_document->store().isReadOnly())
+        return;
+    QList<qint64> chosen = selectedSeries();
+    if (chosen.isEmpty() && m_series)
+        chosen << m_series;
+    if (chosen.size() != 1)
+        throw EHaughError(QStringLiteral("Bitte genau eine Messreihe zum Löschen wählen"));
+    const qint64 series = chosen.first();
+    const QString name = m_document->store().head(series).name;
+    const int row = m_filterModel->mapFromSource(m_listModel->index(m_listModel->rowOf(series), 0)).row();
+    m_document->deleteSeries(series);
+    // The list's next series is shown; the step can be undone.
+    const QModelIndex next = m_filterModel->index(std::min(row, m_filterModel->rowCount() - 1), 0);
+    showSeries(next.isValid() ? m_listModel->seriesAt(m_filterModel->mapToSource(next).row()) : 0);
+    showStatus(QStringLiteral("Messreihe „%1“ gelöscht – Rückgängig (Strg+Z) holt sie zurück").arg(name));
+}
+
+QList<qint64> SeriesWindow::selectedSeries() const
+{
+    QList<qint64> series;
+    for (const QModelIndex &index : m_list->selectionModel()->selectedRows())
+        series << m_listModel->seriesAt(m_filterModel->mapToSource(index).row());
+    return series;
 }
 
 bool SeriesWindow::eventFilter(QObject *watched, QEvent *event)
@@ -669,12 +1066,15 @@ bool SeriesWindow::eventFilter(QObject *watched, QEvent *event)
             key->keyCombination() == QKeyCombination(Qt::CTRL | Qt::SHIFT, Qt::Key_Z))
             return true; // not taken by the field: the window's shortcut runs
     }
-    if (watched == m_eggs && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete && !m_document->store().isReadOnly()) {
-        Guarded([this] { deleteEgg(); })();
-        return true;
+    // F4 or Alt+Down opens the calendar, as in a date field.
+    if (watched == m_date && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_F4 || (key->key() == Qt::Key_Down && key->modifiers() == Qt::AltModifier)) {
+            m_datePicker->showMenu();
+            return true;
+        }
     }
-    return QWidget::eventFilter(watched, event);
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void SeriesWindow::saveSeriesFile(const QString &title, const QString &suffix, const QString &filter,
@@ -728,26 +1128,130 @@ void SeriesWindow::importSeries()
     showSeries(m_document->importEggs(imported.headOr(QFileInfo(path).completeBaseName()), imported.eggs));
 }
 
+PrintedPages SeriesWindow::reportPages()
+{
+    if (!m_series)
+        throw EHaughError(QStringLiteral("Keine Messreihe gewählt"));
+    const SeriesHead head = m_document->store().head(m_series);
+    const QList<EvaluatedEgg> eggs = m_eggModel->eggs();
+    const QList<HistoryEntry> changes = ChangesAfterRecording(m_document->store().history(m_series));
+    return PrintedPages{[](QPrinter &) {},
+                        [head, eggs, changes](QPainter &painter, QPrinter &printer) {
+                            PaintSeriesReport(painter, printer, head, eggs, changes);
+                        }};
+}
+
 void SeriesWindow::printReport()
 {
     if (!m_series)
         return;
-    const SeriesHead head = m_document->store().head(m_series);
-    const QList<EvaluatedEgg> eggs = m_eggModel->eggs();
-    const QList<HistoryEntry> changes = ChangesAfterRecording(m_document->store().history(m_series));
-    m_printer.print(this, PrintedPages{[](QPrinter &) {},
-                                       [&](QPainter &painter, QPrinter &printer) {
-                                           PaintSeriesReport(painter, printer, head, eggs, changes);
-                                       }});
+    // The dialog offers every printer, the default one or not; with none at
+    // all there is nothing to choose from.
+    if (QPrinterInfo::availablePrinterNames().isEmpty())
+        throw EHaughError(QStringLiteral("Es ist kein Drucker eingerichtet. „Bericht als PDF…“ speichert den Bericht "
+                                         "als Datei."));
+    m_printer.print(this, reportPages());
+    showStatus(QStringLiteral("Bericht gedruckt auf %1").arg(m_printer.printer().printerName()));
+}
+
+void SeriesWindow::previewReport()
+{
+    if (m_series)
+        m_printer.preview(this, reportPages());
 }
 
 void SeriesWindow::saveReportPdf()
 {
-    saveSeriesFile(QStringLiteral("Als PDF speichern"), QStringLiteral(".pdf"), QStringLiteral("PDF-Dateien (*.pdf)"),
-                   [this] {
+    saveSeriesFile(QStringLiteral("Bericht als PDF speichern"), QStringLiteral(".pdf"),
+                   QStringLiteral("PDF-Dateien (*.pdf)"), [this] {
                        return SeriesReportPdf(m_document->store().head(m_series), m_eggModel->eggs(),
                                               ChangesAfterRecording(m_document->store().history(m_series)));
                    });
+}
+
+void SeriesWindow::compareSeries()
+{
+    const QList<qint64> chosen = selectedSeries();
+    if (chosen.size() < 2)
+        throw EHaughError(QStringLiteral("Für den Vergleich in der Liste mehrere Messreihen wählen (Strg+Klick)"));
+    throw EHaughError(QStringLiteral("Vergleich: noch nicht verfügbar"));
+}
+
+void SeriesWindow::showFormula()
+{
+    const GradeLimits limits = m_shownHead.limits();
+    const QString text =
+        QStringLiteral("<p><b>HU = 100 · log<sub>10</sub>(h − 1,7 · w<sup>0,37</sup> + 7,6)</b></p>"
+                       "<p>h: Höhe des dicken Eiklars in mm, w: Gewicht des Eies in g. Berechnet für "
+                       "30 g ≤ w &lt; 100 g und 1 mm ≤ h ≤ 12 mm; ein HU von 10 oder weniger gilt als ungültig.</p>"
+                       "<p>Klassen dieser Messreihe, nach dem HU wie angezeigt (zwei Nachkommastellen):<br>"
+                       "AA ab %1, A ab %2, B darunter.</p>")
+            .arg(FormatFixed(limits.AA, 2), FormatFixed(limits.A, 2));
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Formel und Klassengrenzen"), text, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::RichText);
+    box.exec();
+}
+
+void SeriesWindow::showAbout()
+{
+    QMessageBox::about(this, QStringLiteral("Über Haugh"),
+                       QStringLiteral("<p><b>Haugh %1</b></p><p>Haugh-Einheiten für Labore der Eiqualität: "
+                                      "Rechner, HU-Tabelle und Messreihen.</p><p>%2<br>%3</p>")
+                           .arg(QStringLiteral(HAUGH_VERSION), Letterhead()[0], Letterhead()[3].toLower()));
+}
+
+void SeriesWindow::chooseDatabase()
+{
+    storeHead();
+    const QString path = chooseFile(QFileDialog::AcceptOpen, QStringLiteral("Datenbank öffnen"),
+                                    QFileInfo(m_document->store().path()).absolutePath(),
+                                    QStringLiteral("Datenbanken (*.sqlite *.db);;Alle Dateien (*)"));
+    if (!path.isEmpty())
+        openDatabase(path);
+}
+
+void SeriesWindow::openDatabase(const QString &path)
+{
+    if (QFileInfo(path).canonicalFilePath() == QFileInfo(m_document->store().path()).canonicalFilePath())
+        return;
+    // Opened first: a file that is refused leaves the open one as it is.
+    auto store = std::make_unique<SeriesStore>(path, SeriesStore::Missing::Refuse);
+    attachDocument(std::move(store));
+    showStatus(QStringLiteral("Geöffnet: %1").arg(QDir::toNativeSeparators(path)));
+}
+
+QStringList SeriesWindow::recentDatabases()
+{
+    return QSettings().value(kSettings + QStringLiteral("zuletzt")).toStringList();
+}
+
+void SeriesWindow::rememberDatabase(const QString &path)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    QStringList recent = recentDatabases();
+    recent.removeAll(absolute);
+    recent.prepend(absolute);
+    while (recent.size() > kRecentCount)
+        recent.removeLast();
+    QSettings().setValue(kSettings + QStringLiteral("zuletzt"), recent);
+}
+
+void SeriesWindow::fillRecentMenu()
+{
+    m_recentMenu->clear();
+    const QStringList recent = recentDatabases();
+    for (qsizetype i = 0; i < recent.size(); ++i) {
+        const QString path = recent[i];
+        QAction *entry = m_recentMenu->addAction(
+            QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(path).replace(u'&', QStringLiteral("&&"))));
+        entry->setEnabled(QFileInfo::exists(path));
+        connect(entry, &QAction::triggered, this, Guarded([this, path] {
+                    storeHead();
+                    openDatabase(path);
+                }));
+    }
+    if (recent.isEmpty())
+        m_recentMenu->addAction(QStringLiteral("(keine)"))->setEnabled(false);
 }
 
 void SeriesWindow::showStatus(const QString &message)
@@ -758,7 +1262,12 @@ void SeriesWindow::showStatus(const QString &message)
 
 void SeriesWindow::closeEvent(QCloseEvent *event)
 {
+    // A head field still being typed in is stored before the window goes.
+    Guarded([this] { storeHead(); })();
     QSettings settings;
-    settings.setValue(QStringLiteral("Messreihen/geometry"), saveGeometry());
-    QWidget::closeEvent(event);
+    settings.setValue(kSettings + QStringLiteral("geometry"), saveGeometry());
+    settings.setValue(kSettings + QStringLiteral("state"), saveState());
+    settings.setValue(kSettings + QStringLiteral("splitter"), m_splitter->saveState());
+    settings.setValue(kSettings + QStringLiteral("sideSplitter"), m_sideSplitter->saveState());
+    QMainWindow::closeEvent(event);
 }

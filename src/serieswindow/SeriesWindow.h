@@ -2,34 +2,45 @@
 
 // The "Messreihen" window: where a lab records whole series of eggs.
 //
-// On the left the list of series (SeriesListModel) with a search field; on
-// the right the chosen series: its head, its eggs (EggTableModel, editable
-// in place), the entry row, the statistics and the charts. Everything goes
-// through the window's SeriesDocument, whose undo stack covers recording,
-// editing, deleting and importing. The window asks for the calculator and
-// the table window by signals; main connects them.
+// A main window with menus, a tool bar and a status bar. On the left the
+// list of series (SeriesListModel, filtered by SeriesFilterModel) with a
+// search field; in the middle the chosen series: its head, its eggs
+// (EggTableModel, editable in place) and the entry row; on the right its
+// statistics over its charts. Everything goes through the window's
+// SeriesDocument, whose undo stack covers recording, editing, deleting and
+// importing; the Bearbeiten menu shows what the next undo will do.
+//
+// What is typed in the entry row stays with its series when another one is
+// shown. A head typed in an empty window becomes the head of the series the
+// first egg makes. The window asks for the calculator and the table window
+// by signals; main connects them.
 
 #include "PagePrinter.h"
 #include "SeriesDocument.h"
 
 #include <QFileDialog>
-#include <QWidget>
+#include <QHash>
+#include <QMainWindow>
 
 #include <functional>
 #include <memory>
 
 class EggTableModel;
 class SeriesFilterModel;
-class QDateEdit;
+class QAction;
 class QFormLayout;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
+class QSplitter;
 class QTableView;
+class QToolBar;
+class QToolButton;
 class SeriesChartView;
 class SeriesListModel;
 
-class SeriesWindow : public QWidget {
+class SeriesWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit SeriesWindow(std::unique_ptr<SeriesStore> store, QWidget *parent = nullptr);
@@ -40,6 +51,12 @@ public:
     void showSeries(qint64 series);
     PagePrinter &pagePrinter() noexcept { return m_printer; }
 
+    // Opens another database in this window; the open one stays when it
+    // cannot be opened. Throws EHaughError.
+    void openDatabase(const QString &path);
+    // The databases opened last, newest first.
+    static QStringList recentDatabases();
+
 signals:
     void calculatorRequested();
     void tableRequested();
@@ -49,11 +66,27 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // What is typed in the entry row and not yet recorded.
+    struct Entry {
+        QString ident;
+        QString weight;
+        QString height;
+        QString proposedIdent;
+    };
+
     void buildLayout();
+    void buildActions();
+    void attachDocument(std::unique_ptr<SeriesStore> store);
+    void rememberDatabase(const QString &path);
+    void fillRecentMenu();
     void newSeries();
+    qint64 createSeries(SeriesHead head);
     void recordEgg();
-    void deleteEgg();
+    void deleteEggs();
+    void deleteSeries();
     void storeHead();
+    // The date typed, refused where it cannot be read; true when it can.
+    bool acceptDate();
     SeriesHead typedHead() const;
     void showHead(const SeriesHead &head);
     void refresh();
@@ -61,26 +94,35 @@ private:
     void showStep(qint64 series, qint64 egg, const QString &text);
     void selectEgg(qint64 egg);
     void showHistory(qint64 egg);
+    void keepEntry();
+    void restoreEntry();
     // Marks a field whose text is refused, with the reason in the status line.
     void refuseField(QLineEdit *field, const QString &reason);
     void refreshStatistics();
     void exportSeries();
     void importSeries();
     void printReport();
+    void previewReport();
     void saveReportPdf();
+    void compareSeries();
+    void showFormula();
+    void showAbout();
+    void chooseDatabase();
+    QList<qint64> selectedSeries() const;
     // A file chosen in the dialog, never the open database; empty: none.
     QString chooseFile(QFileDialog::AcceptMode mode, const QString &title, const QString &suggested,
                        const QString &filter);
     // Asks where, then saves what `bytes` makes of the shown series.
     void saveSeriesFile(const QString &title, const QString &suffix, const QString &filter,
                         const std::function<QByteArray()> &bytes);
+    PrintedPages reportPages();
     void showStatus(const QString &message);
-    static QString nextIdent(const QString &last, int count);
-    // The Kennung after the last egg shown; the field given one; the field
+    // The Kennung after the eggs shown; the field given one; the field
     // following the eggs while it holds what was given.
-    QString identAfterLastEgg() const;
+    QString identAfterEggs(const QList<EggRecord> &extra = {}) const;
     void proposeIdent(const QString &ident);
     void followIdent();
+    void setEditable(bool editable);
 
     std::unique_ptr<SeriesDocument> m_document;
     SeriesListModel *m_listModel = nullptr;
@@ -93,11 +135,15 @@ private:
     SeriesHead m_shownHead;
     QString m_proposedIdent; // the Kennung put in the field, not typed
     QString m_lastRecordFailure; // shown in a box already
+    QHash<qint64, Entry> m_entries; // typed in other series' entry rows
 
+    QSplitter *m_splitter = nullptr;
+    QSplitter *m_sideSplitter = nullptr;
     QLineEdit *m_search = nullptr;
     QTableView *m_list = nullptr;
     QLineEdit *m_name = nullptr;
-    QDateEdit *m_date = nullptr;
+    QLineEdit *m_date = nullptr;
+    QToolButton *m_datePicker = nullptr;
     QLineEdit *m_flock = nullptr;
     QLineEdit *m_age = nullptr;
     QLineEdit *m_examiner = nullptr;
@@ -112,6 +158,15 @@ private:
     QList<QLabel *> m_statisticsValues;
     SeriesChartView *m_chart = nullptr;
     QLabel *m_status = nullptr;
-    QList<QWidget *> m_editing; // disabled when the store is read-only
+    QLabel *m_where = nullptr;
+    QMenu *m_editMenu = nullptr;
+    QMenu *m_recentMenu = nullptr;
+    QToolBar *m_toolBar = nullptr;
+    QAction *m_undoAction = nullptr;
+    QAction *m_redoAction = nullptr;
+    QAction *m_undoPlace = nullptr; // where the undo actions go in the menu and tool bar
+    QAction *m_toolUndoPlace = nullptr;
+    QList<QWidget *> m_editing;  // disabled when the store is read-only
+    QList<QAction *> m_changing; // the same for actions
     PagePrinter m_printer{QPageLayout::Portrait};
 };

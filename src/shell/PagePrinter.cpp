@@ -23,7 +23,7 @@ void PagePrinter::print(QWidget *parent, const PrintedPages &pages)
 {
     if (m_printing)
         throw EHaughError::printerBusy();
-    if (m_printSystem.defaultPrinterName().isEmpty())
+    if (m_needsDefault && m_printSystem.defaultPrinterName().isEmpty())
         throw EHaughError::noDefaultPrinter();
     QPrinter &chosen = printer();
     if (!m_printSystem.runDialog(chosen, parent))

@@ -36,13 +36,18 @@ public:
     // Tests put a stand-in for the person at the print dialog here.
     void setPrintSystem(PrintSystem printSystem) { m_printSystem = std::move(printSystem); }
 
+    // Whether printing needs a default printer (the table window's rule);
+    // without that rule the dialog offers every printer.
+    void setNeedsDefaultPrinter(bool needs) { m_needsDefault = needs; }
+
     // Made on first use, at the printer's high resolution.
     QPrinter &printer();
 
     // Runs the print dialog over parent and, when the user confirms, prints
     // the pages in the printer's orientation. Throws EHaughError for every
-    // failure: a job already running, no default printer, a printer that
-    // cannot turn the page or cannot be drawn on, a page it did not take.
+    // failure: a job already running, no default printer where one is
+    // needed, a printer that cannot turn the page or cannot be drawn on, a
+    // page it did not take.
     void print(QWidget *parent, const PrintedPages &pages);
 
     // Shows the pages in the print preview over parent.
@@ -53,4 +58,5 @@ private:
     PrintSystem m_printSystem = PrintSystem::platform();
     std::unique_ptr<QPrinter> m_printer;
     bool m_printing = false;
+    bool m_needsDefault = true;
 };

@@ -518,15 +518,16 @@ QList<SeriesSummary> SeriesStore::listSeries() const
     QSqlDatabase db = QSqlDatabase::database(m_connection);
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    exec(query, QStringLiteral("SELECT id, name, date, flock FROM series ORDER BY date DESC, id DESC"), {}, kCannotRead,
-         m_path);
+    exec(query,
+         QStringLiteral("SELECT id, name, date, flock, examiner, remark FROM series ORDER BY date DESC, id DESC"), {},
+         kCannotRead, m_path);
     QList<SeriesSummary> list;
     QHash<qint64, qsizetype> at;
     while (query.next()) {
         at.insert(query.value(0).toLongLong(), list.size());
         list.append(SeriesSummary{query.value(0).toLongLong(), query.value(1).toString(),
                                   QDate::fromString(query.value(2).toString(), Qt::ISODate), query.value(3).toString(),
-                                  0, 0, {}});
+                                  query.value(4).toString(), query.value(5).toString(), 0, 0, {}});
     }
     readToTheEnd(query, m_path);
     // Counts and means from the texts typed, in Extended.
@@ -552,7 +553,7 @@ QList<SeriesSummary> SeriesStore::listSeries() const
 SeriesSummary SeriesStore::summaryOf(qint64 series) const
 {
     const SeriesHead head = this->head(series);
-    SeriesSummary summary{series, head.name, head.date, head.flock, 0, 0, {}};
+    SeriesSummary summary{series, head.name, head.date, head.flock, head.examiner, head.remark, 0, 0, {}};
     SampleStatistics statistics;
     for (const EggRecord &egg : eggs(series)) {
         ++summary.count;
@@ -690,17 +691,25 @@ EggRecord SeriesStore::addEgg(qint64 series, EggRecord egg, bool undo)
     return write(kCannotWrite, [&](QSqlQuery &q) {
         if (!hasSeries(series))
             throw EStoreConflict(QStringLiteral("Das Ei wurde nicht gespeichert: die Messreihe gibt es nicht mehr"));
-        if (egg.id > 0) {
-            exec(q, QStringLiteral("SELECT 1 FROM egg WHERE id = ?"), {egg.id}, kCannotWrite, m_path);
-            if (nextRow(q, m_path))
-                throw EStoreConflict(QStringLiteral("Das Ei wurde nicht gespeichert: es ist schon gespeichert"));
+        QList<EggRecord> stored;
+        for (const EggRecord &egg : eggs) {
+            if (egg.id > 0) {
+                exec(q, QStringLiteral("SELECT 1 FROM egg WHERE id = ?"), {egg.id}, kCannotWrite, m_path);
+                if (nextRow(q, m_path))
+                    throw EStoreConflict(QStringLiteral("Das Ei wurde nicht gespeichert: es ist schon gespeichert"));
+            }
+            stored.append(insertEgg(q, series, egg));
+            note(q, series, stored.last().id, HistoryEntry::Action::EggRecorded, undo, {}, HistoryFields(stored.last()));
         }
-        const EggRecord stored = insertEgg(q, series, egg);
-        note(q, series, stored.id, HistoryEntry::Action::EggRecorded, undo, {}, HistoryFields(stored));
         return stored;
     });
 }
 
+{
+    return addEggs(series, {egg}, undo).first();
+}
+
+QList<EggRecord> SeriesStore::addEggs(qint64 series, const QList<EggRecord> &eggs, bool undo)
 void SeriesStore::updateEgg(qint64 series, const EggRecord &expected, const EggRecord &egg, bool undo)
 {
     write(kCannotWrite, [&](QSqlQuery &q) {
@@ -721,10 +730,12 @@ void SeriesStore::updateEgg(qint64 series, const EggRecord &expected, const EggR
 void SeriesStore::deleteEgg(qint64 series, const EggRecord &expected, bool undo)
 {
     write(kCannotWrite, [&](QSqlQuery &q) {
-        exec(q, QStringLiteral("DELETE FROM egg WHERE ") + kEggMatches, eggMatch(series, expected), kCannotWrite,
-             m_path);
-        changedOne(q, kEggMoved);
-        note(q, series, expected.id, HistoryEntry::Action::EggDeleted, undo, HistoryFields(expected), {});
+        for (const EggRecord &egg : expected) {
+            exec(q, QStringLiteral("DELETE FROM egg WHERE ") + kEggMatches, eggMatch(series, egg), kCannotWrite,
+                 m_path);
+            changedOne(q, kEggMoved);
+            note(q, series, egg.id, HistoryEntry::Action::EggDeleted, undo, HistoryFields(egg), {});
+        }
         return 0;
     });
 }
@@ -734,6 +745,11 @@ qint64 SeriesStore::importSeries(const SeriesHead &head, const QList<EggRecord> 
     return write(kCannotWrite, [&](QSqlQuery &q) {
         const qint64 series = insertSeries(q, head, id);
         note(q, series, 0, HistoryEntry::Action::SeriesImported, undo, {}, HistoryFields(head));
+{
+    deleteEggs(series, {expected}, undo);
+}
+
+void SeriesStore::deleteEggs(qint64 series, const QList<EggRecord> &expected, bool undo)
         int position = 0;
         for (EggRecord egg : eggs) {
             if (egg.position <= 0)

@@ -87,10 +87,14 @@ public:
     EggRecord addEgg(qint64 series, EggRecord egg, bool undo = false);
     // Changes an egg of the series from `expected` to `egg`.
     void updateEgg(qint64 series, const EggRecord &expected, const EggRecord &egg, bool undo = false);
+    // The same for several eggs, all or none.
+    QList<EggRecord> addEggs(qint64 series, const QList<EggRecord> &eggs, bool undo = false);
     // Deletes an egg of the series that is still `expected`.
     void deleteEgg(qint64 series, const EggRecord &expected, bool undo = false);
     // A new series with its eggs, in one transaction; with an id (and eggs
     // with theirs), the same series put back. Returns the series' id.
+    // Deletes several eggs of the series, all or none.
+    void deleteEggs(qint64 series, const QList<EggRecord> &expected, bool undo = false);
     qint64 importSeries(const SeriesHead &head, const QList<EggRecord> &eggs, qint64 id = 0, bool undo = false);
 
     // The history, oldest first: of one series and its eggs, or of all.

@@ -4,6 +4,7 @@
 #include "HaughTestMain.h"
 #include "LockedDatabase.h"
 #include "ModalBoxes.h"
+#include "PrintedPages.h"
 #include "SeriesModels.h"
 #include "SeriesWindow.h"
 #include "numbers/DecimalText.h"
@@ -12,8 +13,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QDateEdit>
+#include <QAction>
 #include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QHeaderView>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSettings>
+#include <QSplitter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -34,8 +42,24 @@ private slots:
     void otherProgramsChangesAppear();
     void headChangedElsewhereIsNotOverwritten();
     void readOnlyFolderOpensReadOnly();
-    void dateIsStoredWhenComplete();
+    void datesAreReadAsALabWritesThem_data();
+    void datesAreReadAsALabWritesThem();
     void fileDialogLeavesTheDatabaseLocked();
+    void headTypedBeforeTheFirstEggIsItsSeries();
+    void entryStaysWithItsSeries();
+    void failedRecordLeavesNothingStale();
+    void identFollowsTheHighestPresent();
+    void eggOutsideTheRangesIsStoredWithItsReason_data();
+    void eggOutsideTheRangesIsStoredWithItsReason();
+    void deletingSelectedEggsIsOneStep();
+    void deletingASeriesFromTheList();
+    void searchFindsAnyHeadFieldAndTheDate_data();
+    void searchFindsAnyHeadFieldAndTheDate();
+    void menusSayWhatTheyDo();
+    void keyboardRunsFromTheHeadToTheEntryRow();
+    void twelveEggsShowOnALaptopScreen();
+    void layoutAndDatabaseAreRemembered();
+    void reportPrintsThroughThePrintDialog();
 
 private:
     QLineEdit *named(const QString &name) const
@@ -88,12 +112,32 @@ private:
         }
         return nullptr;
     }
+    // A button, or a menu entry by its text without the accelerator.
     void click(const QString &text)
     {
         for (QPushButton *button : m_window->findChildren<QPushButton *>()) {
             if (button->text() == text)
-                button->click();
+                return button->click();
         }
+        action(text)->trigger();
+    }
+    QAction *action(const QString &text) const
+    {
+        for (QAction *each : m_window->findChildren<QAction *>()) {
+            if (each->text().remove(u'&') == text)
+                return each;
+        }
+        qFatal("no action %s", qPrintable(text));
+    }
+    qint64 addSeries(const QString &name, const QDate &date, const QString &examiner = {},
+                              const QString &remark = {})
+    {
+        SeriesHead head;
+        head.name = name;
+        head.date = date;
+        head.examiner = examiner;
+        head.remark = remark;
+        return m_window->document().importEggs(head, {});
     }
     QString path() const { return m_dir->filePath(QStringLiteral("m.sqlite")); }
 
@@ -104,6 +148,7 @@ private:
 void TestSeriesWindow::init()
 {
     SetDecimalSymbol(QStringLiteral(","));
+    QSettings().remove(QStringLiteral("Messreihen")); // no layout or database from another test
     m_dir = std::make_unique<QTemporaryDir>();
     m_window = std::make_unique<SeriesWindow>(std::make_unique<SeriesStore>(m_dir->filePath(QStringLiteral("m.sqlite"))));
     m_window->show();
@@ -120,6 +165,7 @@ void TestSeriesWindow::cleanup()
 {
     m_window.reset();
     m_dir.reset();
+    QSettings().remove(QStringLiteral("Messreihen"));
 }
 
 void TestSeriesWindow::enterRecordsEggsAsTyped()
@@ -366,25 +412,40 @@ void TestSeriesWindow::readOnlyFolderOpensReadOnly()
     QVERIFY(QFile::setPermissions(folder, open | QFileDevice::WriteOwner));
 }
 
-void TestSeriesWindow::dateIsStoredWhenComplete()
+void TestSeriesWindow::datesAreReadAsALabWritesThem_data()
 {
-    const qint64 first = m_window->currentSeries();
-    click(QStringLiteral("Neue Messreihe"));
-    const qint64 second = m_window->currentSeries();
-    auto *date = m_window->findChild<QDateEdit *>();
-    const QDate was = date->date();
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QDate>("stored"); // invalid: refused, the date stays
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("four-digit year") << "10.12.2026" << QDate(2026, 12, 10) << "10.12.2026";
+    QTest::newRow("two-digit year") << "5.11.26" << QDate(2026, 11, 5) << "05.11.2026";
+    QTest::newRow("spaces") << " 1.2.2025 " << QDate(2025, 2, 1) << "01.02.2025";
+    QTest::newRow("no such day") << "31.2.2026" << QDate() << "31.2.2026";
+    QTest::newRow("American") << "12/10/2026" << QDate() << "12/10/2026";
+    QTest::newRow("three-digit year") << "1.1.202" << QDate() << "1.1.202";
+}
+
+void TestSeriesWindow::datesAreReadAsALabWritesThem()
+{
+    QFETCH(QString, typed);
+    QFETCH(QDate, stored);
+    QFETCH(QString, shown);
+    const qint64 series = m_window->currentSeries();
+    const QDate was = m_window->document().store().head(series).date;
+    QLineEdit *date = named(QStringLiteral("Datum"));
     date->setFocus();
-    // Each step of a date being typed moves the series in the list; none of
-    // them is stored, and the window stays on its series.
-    for (int i = 0; i < 3; ++i)
-        QTest::keyClick(date, Qt::Key_Down);
-    QCOMPARE(m_window->document().store().head(second).date, was);
-    QCOMPARE(m_window->currentSeries(), second);
-    named(QStringLiteral("Bezeichnung"))->setFocus(); // leaving the field completes it
-    QCOMPARE(m_window->document().store().head(second).date, date->date());
-    QVERIFY(date->date() != was);
-    QCOMPARE(m_window->document().store().head(first).date, was);
-    QCOMPARE(m_window->currentSeries(), second);
+    date->selectAll();
+    QTest::keyClicks(date, typed);
+    // Nothing is stored while the date is typed, and Shift+Tab completes it.
+    QCOMPARE(m_window->document().store().head(series).date, was);
+    QTest::keyClick(date, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(m_window->document().store().head(series).date, stored.isValid() ? stored : was);
+    QCOMPARE(date->text(), shown);
+    if (!stored.isValid()) {
+        QVERIFY2(status().startsWith(QStringLiteral("Datum nicht lesbar")), qPrintable(status()));
+        QCOMPARE(QApplication::focusWidget(), date); // refused where it is typed
+    }
 }
 
 void TestSeriesWindow::fileDialogLeavesTheDatabaseLocked()
@@ -402,7 +463,7 @@ void TestSeriesWindow::fileDialogLeavesTheDatabaseLocked()
             dialog->reject();
     });
     closer.start(100);
-    click(QStringLiteral("Einlesen…"));
+    click(QStringLiteral("Importieren…"));
     QDir::setCurrent(before);
     QVERIFY(ticks > 10);
     // Another program comes and goes: it must still see this window's hold
@@ -416,6 +477,324 @@ void TestSeriesWindow::fileDialogLeavesTheDatabaseLocked()
     QVERIFY(other.waitForFinished(30000));
     QCOMPARE(other.exitCode(), 0);
     QVERIFY(QFile::exists(path() + QStringLiteral("-wal")));
+}
+
+void TestSeriesWindow::headTypedBeforeTheFirstEggIsItsSeries()
+{
+    // An empty database: the window shows no series.
+    m_window.reset();
+    QFile::remove(path());
+    m_window = std::make_unique<SeriesWindow>(std::make_unique<SeriesStore>(path()));
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QCOMPARE(m_window->currentSeries(), 0);
+    for (const auto &[name, text] : {std::pair{"Bezeichnung", "Herde 7, Stall 2"}, std::pair{"Herde/Stall", "Stall 2"},
+                                     std::pair{"Prüfer", "K. Brandt"}, std::pair{"Datum", "8.12.26"}}) {
+        named(QString::fromUtf8(name))->setFocus();
+        named(QString::fromUtf8(name))->selectAll();
+        QTest::keyClicks(named(QString::fromUtf8(name)), QString::fromUtf8(text));
+    }
+    named(QStringLiteral("Gewicht"))->setFocus();
+    typeEgg(QStringLiteral("62,75"), QStringLiteral("7,5"));
+
+    const QList<SeriesSummary> all = m_window->document().store().listSeries();
+    QCOMPARE(all.size(), 1);
+    const SeriesHead head = m_window->document().store().head(all.first().id);
+    QCOMPARE(head.name, QStringLiteral("Herde 7, Stall 2"));
+    QCOMPARE(head.flock, QStringLiteral("Stall 2"));
+    QCOMPARE(head.examiner, QStringLiteral("K. Brandt"));
+    QCOMPARE(head.date, QDate(2026, 12, 8));
+    QCOMPARE(m_window->document().store().eggs(all.first().id).size(), 1);
+    QCOMPARE(named(QStringLiteral("Bezeichnung"))->text(), head.name);
+}
+
+void TestSeriesWindow::entryStaysWithItsSeries()
+{
+    const qint64 first = m_window->currentSeries();
+    typeEgg(QStringLiteral("62,75"), QStringLiteral("7,5"));
+    QTest::keyClicks(named(QStringLiteral("Gewicht")), QStringLiteral("61"));
+    click(QStringLiteral("Neue Messreihe"));
+    const qint64 second = m_window->currentSeries();
+    // Not carried over: the new series' entry row is empty.
+    QVERIFY(named(QStringLiteral("Gewicht"))->text().isEmpty());
+    QCOMPARE(named(QStringLiteral("Kennung"))->text(), QStringLiteral("1"));
+    named(QStringLiteral("Gewicht"))->setFocus();
+    typeEgg(QStringLiteral("55"), QStringLiteral("6"));
+    m_window->showSeries(first);
+    QCOMPARE(named(QStringLiteral("Gewicht"))->text(), QStringLiteral("61"));
+    QCOMPARE(named(QStringLiteral("Kennung"))->text(), QStringLiteral("2"));
+    QTest::keyClick(named(QStringLiteral("Gewicht")), Qt::Key_Return);
+    QTest::keyClicks(named(QStringLiteral("Eiklarhöhe")), QStringLiteral("6,5"));
+    QTest::keyClick(named(QStringLiteral("Eiklarhöhe")), Qt::Key_Return);
+    QCOMPARE(m_window->document().store().eggs(first).size(), 2);
+    QCOMPARE(m_window->document().store().eggs(first).last().weight, QStringLiteral("61"));
+    QCOMPARE(m_window->document().store().eggs(second).size(), 1);
+}
+
+void TestSeriesWindow::failedRecordLeavesNothingStale()
+{
+    // Enter with no weight, then a height and Enter, as a gauge sends it.
+    QTest::keyClick(named(QStringLiteral("Gewicht")), Qt::Key_Return);
+    QTest::keyClicks(named(QStringLiteral("Eiklarhöhe")), QStringLiteral("7,5"));
+    QTest::keyClick(named(QStringLiteral("Eiklarhöhe")), Qt::Key_Return);
+    QCOMPARE(status(), QStringLiteral("Gewicht fehlt"));
+    QCOMPARE(QApplication::focusWidget(), named(QStringLiteral("Gewicht")));
+    QVERIFY(m_window->document().store().eggs(m_window->currentSeries()).isEmpty());
+    // The next egg's height replaces the one left over.
+    typeEgg(QStringLiteral("60"), QStringLiteral("7,6"));
+    const QList<EggRecord> eggs = m_window->document().store().eggs(m_window->currentSeries());
+    QCOMPARE(eggs.size(), 1);
+    QCOMPARE(eggs.first().height, QStringLiteral("7,6"));
+}
+
+void TestSeriesWindow::identFollowsTheHighestPresent()
+{
+    for (int i = 0; i < 4; ++i)
+        typeEgg(QStringLiteral("60"), QStringLiteral("6"));
+    QCOMPARE(named(QStringLiteral("Kennung"))->text(), QStringLiteral("5"));
+    QTableView *eggs = view(QStringLiteral("Eier"));
+    eggs->setFocus();
+    eggs->selectRow(3);
+    QTest::keyClick(eggs, Qt::Key_Delete);
+    QCoreApplication::processEvents();
+    QCOMPARE(named(QStringLiteral("Kennung"))->text(), QStringLiteral("4"));
+    // Deleted from the middle: the highest present still counts.
+    eggs->selectRow(1);
+    QTest::keyClick(eggs, Qt::Key_Delete);
+    QCoreApplication::processEvents();
+    QCOMPARE(named(QStringLiteral("Kennung"))->text(), QStringLiteral("4"));
+    QAbstractItemModel *model = eggs->model();
+    QVERIFY(model->setData(model->index(1, EggTableModel::Kennung), QStringLiteral("A-09")));
+    QCoreApplication::processEvents();
+    QCOMPARE(named(QStringLiteral("Kennung"))->text(), QStringLiteral("A-10"));
+}
+
+void TestSeriesWindow::eggOutsideTheRangesIsStoredWithItsReason_data()
+{
+    QTest::addColumn<QString>("weight");
+    QTest::addColumn<QString>("height");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("heavy") << "150" << "7" << "Gewicht außerhalb 30 bis unter 100 g";
+    QTest::newRow("100 g") << "100" << "7" << "Gewicht außerhalb 30 bis unter 100 g";
+    QTest::newRow("flat") << "60" << "0,5" << "Eiklarhöhe außerhalb 1 bis 12 mm";
+    QTest::newRow("HU of 10 or less") << "99" << "1" << "HU 10 oder weniger";
+}
+
+void TestSeriesWindow::eggOutsideTheRangesIsStoredWithItsReason()
+{
+    QFETCH(QString, weight);
+    QFETCH(QString, height);
+    QFETCH(QString, reason);
+    typeEgg(weight, height);
+    QCOMPARE(m_window->document().store().eggs(m_window->currentSeries()).size(), 1);
+    QCOMPARE(status(), QStringLiteral("Ei 1: ") + reason);
+    QAbstractItemModel *model = view(QStringLiteral("Eier"))->model();
+    QCOMPARE(model->index(0, EggTableModel::HU).data().toString(), QStringLiteral("ungültig"));
+    QCOMPARE(model->index(0, EggTableModel::HU).data(Qt::ToolTipRole).toString(), reason);
+}
+
+void TestSeriesWindow::deletingSelectedEggsIsOneStep()
+{
+    for (const char *weight : {"61", "62", "63", "64", "65"})
+        typeEgg(QString::fromLatin1(weight), QStringLiteral("6"));
+    QTableView *eggs = view(QStringLiteral("Eier"));
+    eggs->setFocus();
+    eggs->selectRow(1);
+    QTest::keyClick(eggs->viewport(), Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(eggs->viewport(), Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(eggs->selectionModel()->selectedRows().size(), 3);
+    QTest::keyClick(eggs, Qt::Key_Delete);
+    QCoreApplication::processEvents();
+    const auto weights = [this] {
+        QStringList found;
+        for (const EggRecord &egg : m_window->document().store().eggs(m_window->currentSeries()))
+            found << egg.weight;
+        return found;
+    };
+    QCOMPARE(weights(), (QStringList{"61", "65"}));
+    QCOMPARE(status(), QStringLiteral("3 Eier gelöscht"));
+    // The selection moves on to the row after them.
+    QCOMPARE(eggs->selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(eggs->currentIndex().row(), 1);
+    QCOMPARE(action(QStringLiteral("Rückgängig: 3 Eier löschen"))->isEnabled(), true);
+    QTest::keyClick(eggs, Qt::Key_Z, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    QCOMPARE(weights(), (QStringList{"61", "62", "63", "64", "65"}));
+}
+
+void TestSeriesWindow::deletingASeriesFromTheList()
+{
+    const qint64 first = m_window->currentSeries();
+    const QString name = m_window->document().store().head(first).name;
+    typeEgg(QStringLiteral("62,75"), QStringLiteral("7,5"));
+    typeEgg(QStringLiteral("60"), QStringLiteral("6"));
+    click(QStringLiteral("Neue Messreihe"));
+    const qint64 second = m_window->currentSeries();
+    m_window->showSeries(first);
+    QTableView *list = view(QStringLiteral("Messreihen"));
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Delete);
+    QCoreApplication::processEvents();
+    QVERIFY(!m_window->document().store().hasSeries(first));
+    QCOMPARE(list->model()->rowCount(), 1);
+    QCOMPARE(m_window->currentSeries(), second);
+    // One step back brings the series with its eggs, and the history keeps it.
+    QVERIFY(action(QStringLiteral("Rückgängig: Messreihe %1 löschen").arg(name))->isEnabled());
+    QTest::keyClick(list, Qt::Key_Z, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    QVERIFY(m_window->document().store().hasSeries(first));
+    QCOMPARE(m_window->document().store().eggs(first).size(), 2);
+    QCOMPARE(m_window->currentSeries(), first);
+    bool deletionKept = false;
+    for (const HistoryEntry &entry : m_window->document().store().history(first))
+        deletionKept |= entry.action == HistoryEntry::Action::SeriesDeleted;
+    QVERIFY(deletionKept);
+}
+
+void TestSeriesWindow::searchFindsAnyHeadFieldAndTheDate_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QStringList>("found");
+
+    QTest::newRow("name") << "Stall" << QStringList{"Stall 4"};
+    QTest::newRow("examiner") << "brandt" << QStringList{"Stall 4"};
+    QTest::newRow("remark") << "Schmutz" << QStringList{"Freiland"};
+    QTest::newRow("day and month") << "26.08" << QStringList{"Stall 4"};
+    QTest::newRow("date as shown") << "26.08.2023" << QStringList{"Stall 4"};
+    QTest::newRow("year") << "2024" << QStringList{"Freiland"};
+    QTest::newRow("nothing") << "Boden" << QStringList{};
+}
+
+void TestSeriesWindow::searchFindsAnyHeadFieldAndTheDate()
+{
+    QFETCH(QString, search);
+    QFETCH(QStringList, found);
+    m_window->document().deleteSeries(m_window->currentSeries());
+    addSeries(QStringLiteral("Stall 4"), QDate(2023, 8, 26), QStringLiteral("K. Brandt"));
+    addSeries(QStringLiteral("Freiland"), QDate(2024, 3, 1), {}, QStringLiteral("Schmutzeier aussortiert"));
+    named(QStringLiteral("Suche"))->setText(search);
+    QAbstractItemModel *list = view(QStringLiteral("Messreihen"))->model();
+    QStringList names;
+    for (int row = 0; row < list->rowCount(); ++row)
+        names << list->index(row, SeriesListModel::Name).data().toString();
+    QCOMPARE(names, found);
+    if (!found.isEmpty() && search == QStringLiteral("brandt"))
+        QCOMPARE(list->index(0, SeriesListModel::Date).data().toString(), QStringLiteral("26.08.2023"));
+}
+
+void TestSeriesWindow::menusSayWhatTheyDo()
+{
+    QStringList menus;
+    for (QAction *menu : m_window->menuBar()->actions())
+        menus << menu->text().remove(u'&');
+    QCOMPARE(menus, (QStringList{"Datei", "Bearbeiten", "Extras", "Hilfe"}));
+    for (const char *text : {"Datenbank öffnen…", "Neue Messreihe", "Importieren…", "Exportieren…", "Bericht drucken…",
+                             "Bericht als PDF…", "Schließen", "Ei löschen", "Messreihe löschen", "Verlauf…"})
+        QVERIFY2(!action(QString::fromUtf8(text))->shortcut().isEmpty(), text);
+
+    // The undo entry names the step it will undo, whatever the focus.
+    typeEgg(QStringLiteral("62,75"), QStringLiteral("7,5"));
+    QVERIFY(action(QStringLiteral("Rückgängig: Ei 1 erfassen"))->isEnabled());
+    QTest::keyClicks(named(QStringLiteral("Gewicht")), QStringLiteral("6"));
+    // While a field has text, Ctrl+Z is the field's.
+    QTest::keyClick(named(QStringLiteral("Gewicht")), Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(named(QStringLiteral("Gewicht"))->text().isEmpty());
+    QCOMPARE(m_window->document().store().eggs(m_window->currentSeries()).size(), 1);
+    action(QStringLiteral("Rückgängig: Ei 1 erfassen"))->trigger();
+    QCoreApplication::processEvents();
+    QVERIFY(m_window->document().store().eggs(m_window->currentSeries()).isEmpty());
+    QVERIFY(action(QStringLiteral("Wiederholen: Ei 1 erfassen"))->isEnabled());
+}
+
+void TestSeriesWindow::keyboardRunsFromTheHeadToTheEntryRow()
+{
+    QStringList visited;
+    named(QStringLiteral("Bezeichnung"))->setFocus();
+    for (int i = 0; i < 10; ++i) {
+        visited << QApplication::focusWidget()->accessibleName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QCOMPARE(visited, (QStringList{"Bezeichnung", "Datum", "Herde/Stall", "Alter der Herde in Wochen", "Prüfer",
+                                   "Grenze AA", "Grenze A", "Bemerkung", "Kennung", "Gewicht"}));
+    // Return presses a focused button, as Space does.
+    const qint64 before = m_window->currentSeries();
+    for (QPushButton *button : m_window->findChildren<QPushButton *>()) {
+        if (button->text() == QStringLiteral("Neue Messreihe")) {
+            button->setFocus();
+            QTest::keyClick(button, Qt::Key_Return);
+        }
+    }
+    QVERIFY(m_window->currentSeries() != before);
+}
+
+void TestSeriesWindow::twelveEggsShowOnALaptopScreen()
+{
+    for (int i = 0; i < 20; ++i)
+        m_window->document().recordEgg(m_window->currentSeries(),
+                                       EggRecord{0, 0, {}, QStringLiteral("60"), QStringLiteral("6"), {}, {}});
+    QCoreApplication::processEvents();
+    // A 1366 × 768 screen less a panel and the window's title bar.
+    m_window->resize(1366, 768 - 32 - 28);
+    QCoreApplication::processEvents();
+    QTableView *eggs = view(QStringLiteral("Eier"));
+    const int rowHeight = eggs->verticalHeader()->defaultSectionSize();
+    QVERIFY2(eggs->viewport()->height() / rowHeight >= 12,
+             qPrintable(QStringLiteral("%1 rows").arg(eggs->viewport()->height() / rowHeight)));
+}
+
+void TestSeriesWindow::layoutAndDatabaseAreRemembered()
+{
+    m_window->resize(1100, 700);
+    QCoreApplication::processEvents();
+    auto *splitter = m_window->findChild<QSplitter *>(QStringLiteral("Aufteilung"));
+    splitter->setSizes({250, 600, 230});
+    const QList<int> sizes = splitter->sizes();
+    const QString second = m_dir->filePath(QStringLiteral("zweite.sqlite"));
+    SeriesStore{second}; // made by another program
+    m_window->openDatabase(second);
+    QCOMPARE(m_window->document().store().path(), second);
+    QCOMPARE(SeriesWindow::recentDatabases().value(0), second);
+    QCOMPARE(SeriesWindow::recentDatabases().value(1), path());
+    m_window->close();
+    SeriesWindow again(std::make_unique<SeriesStore>(path()));
+    again.show();
+    QCOMPARE(again.findChild<QSplitter *>(QStringLiteral("Aufteilung"))->sizes(), sizes);
+    QCOMPARE(again.size(), QSize(1100, 700));
+
+    // A file that cannot be opened leaves the open one.
+    ModalBoxes boxes;
+    QVERIFY_THROWS_EXCEPTION(EHaughError, again.openDatabase(m_dir->filePath(QStringLiteral("fehlt.sqlite"))));
+    QCOMPARE(again.document().store().path(), path());
+    QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("fehlt.sqlite"))));
+}
+
+void TestSeriesWindow::reportPrintsThroughThePrintDialog()
+{
+    if (qEnvironmentVariable("HAUGH_CUPS") != QStringLiteral("1"))
+        QSKIP("needs the CUPS server that ./test starts");
+    for (int i = 0; i < 30; ++i)
+        typeEgg(QStringLiteral("6%1").arg(i % 10), QStringLiteral("%1,5").arg(4 + i % 6));
+    const QSet<QString> before = printedFiles();
+    QString offered;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&offered] {
+        auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        offered = dialog->printer()->printerName();
+        dialog->accept();
+    });
+    poll.start(50);
+    ModalBoxes boxes;
+    click(QStringLiteral("Bericht drucken…"));
+    poll.stop();
+    QVERIFY(boxes.seen().empty());
+    QCOMPARE(offered, QStringLiteral("PDF"));
+    const QStringList printed = newPrintedFiles(before);
+    QCOMPARE(printed.size(), 1);
+    QVERIFY(pdfPageCount(printed.first()) >= 2);
+    QVERIFY2(status().startsWith(QStringLiteral("Bericht gedruckt")), qPrintable(status()));
 }
 
 HAUGH_TEST_MAIN(TestSeriesWindow)

@@ -387,7 +387,8 @@ void TestSeries::readOnlyFolderIsReadable()
 void TestSeries::undoNeverChangesAConfirmedEgg_data()
 {
     // Steps on series A: "record W", "edit W" (the last egg recorded),
-    // "delete" (the last egg recorded), "undo", "redo", "locked undo",
+    // "delete" (the last egg recorded), "delete all" (every egg of A, one
+    // step), "delete series" (A itself), "undo", "redo", "locked undo",
     // "locked redo" (refused: another program holds the file), "other W"
     // (another program records W in series B).
     QTest::addColumn<QStringList>("steps");
@@ -409,6 +410,17 @@ void TestSeries::undoNeverChangesAConfirmedEgg_data()
     QTest::newRow("another program's egg, undo of an edit")
         << QStringList{"other 70", "record 60", "edit 65", "other 71", "undo", "undo"} << QStringList{}
         << QStringList{"70", "71"} << 0;
+    QTest::newRow("several eggs deleted are one step")
+        << QStringList{"record 60", "record 61", "record 62", "delete all", "undo"} << QStringList{"60", "61", "62"}
+        << QStringList{} << 0;
+    QTest::newRow("several eggs come back all or none")
+        << QStringList{"record 60", "record 61", "delete all", "locked undo", "undo"} << QStringList{}
+        << QStringList{} << 1;
+    QTest::newRow("a deleted series comes back with its eggs")
+        << QStringList{"record 60", "record 61", "delete series", "undo"} << QStringList{"60", "61"} << QStringList{}
+        << 0;
+    QTest::newRow("a series deleted again by redo")
+        << QStringList{"record 60", "delete series", "undo", "redo"} << QStringList{} << QStringList{} << 0;
 }
 
 void TestSeries::undoNeverChangesAConfirmedEgg()
@@ -438,6 +450,10 @@ void TestSeries::undoNeverChangesAConfirmedEgg()
             last = edited;
         } else if (step == QStringLiteral("delete")) {
             document.deleteEgg(a, last);
+        } else if (step == QStringLiteral("delete all")) {
+            document.deleteEggs(a, document.store().eggs(a));
+        } else if (step == QStringLiteral("delete series")) {
+            document.deleteSeries(a);
         } else if (step.startsWith(QStringLiteral("other"))) {
             other.addEgg(b, egg(value));
         } else if (step.startsWith(QStringLiteral("locked"))) {

@@ -48,6 +48,8 @@ struct SeriesSummary {
     QString name;
     QDate date;
     QString flock;
+    QString examiner;
+    QString remark;
     int count = 0;      // all its eggs
     int validCount = 0; // those with a valid HU
     std::optional<Extended> mean; // of the valid HU values

@@ -22,12 +22,15 @@ GradeLimits SeriesHead::limits() const
 
 EvaluatedEgg EvaluateEgg(const EggRecord &egg, const GradeLimits &limits)
 {
-    EvaluatedEgg row{egg, QStringLiteral("ungültig"), {}, false, 0, 0};
+    EvaluatedEgg row{egg, QStringLiteral("ungültig"), {}, false, 0, 0, {}};
     try {
         const std::optional<Extended> weight = ReadMeasurement(egg.weight);
         const std::optional<Extended> height = ReadMeasurement(egg.height);
-        if (!weight || !height)
+        if (!weight || !height) {
+            row.reason = !weight ? MeasurementProblem(QStringLiteral("Gewicht"), egg.weight)
+                                 : MeasurementProblem(QStringLiteral("Eiklarhöhe"), egg.height);
             return row;
+        }
         row.weight = *weight;
         const Extended hu = ResultHaughUnit(*weight, *height);
         if (IsShownHaughUnit(hu)) {
@@ -35,9 +38,16 @@ EvaluatedEgg EvaluateEgg(const EggRecord &egg, const GradeLimits &limits)
             row.value = hu;
             row.hu = FormatFixed(hu, 2);
             row.grade = GradeText(GradeOf(hu, limits));
+        } else if (*weight < 30 || *weight >= 100) {
+            row.reason = QStringLiteral("Gewicht außerhalb 30 bis unter 100 g");
+        } else if (*height < 1 || *height > 12) {
+            row.reason = QStringLiteral("Eiklarhöhe außerhalb 1 bis 12 mm");
+        } else {
+            row.reason = QStringLiteral("HU 10 oder weniger");
         }
     } catch (const EHaughError &failure) {
         row.hu = ErrorBoxText(failure.message());
+        row.reason = row.hu;
     }
     return row;
 }

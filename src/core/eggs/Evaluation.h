@@ -22,6 +22,7 @@ struct EvaluatedEgg {
     bool valid = false;
     Extended value = 0;  // the unrounded HU
     Extended weight = 0; // the weight read
+    QString reason;      // why it has no HU ("Gewicht außerhalb 30 bis unter 100 g"); empty when valid
 };
 
 EvaluatedEgg EvaluateEgg(const EggRecord &egg, const GradeLimits &limits);
