@@ -2,7 +2,12 @@
 """Whole-process figures of the command line, measured from outside: wall time
 (median of several runs) and peak memory of each run.
 
-    bench_cli.py PATH/TO/Haugh
+    bench_cli.py PATH/TO/Haugh [PATH/TO/startup_reference] [--start-only]
+
+The start of the calls a script makes once per egg or sample is set beside
+startup_reference, a program that links only Qt Core, starts a
+QCoreApplication and prints one number: the calls are run in turns, many
+times, and the median of each is shown with its ratio to the reference.
 
 With LibreOffice installed (soffice), the same table page is also made the
 way a lab would without this program: its numbers as a spreadsheet,
@@ -17,7 +22,11 @@ import sys
 import tempfile
 import time
 
-haugh = sys.argv[1]
+arguments = [a for a in sys.argv[1:] if not a.startswith("--")]
+start_only = "--start-only" in sys.argv
+haugh = arguments[0]
+reference = arguments[1] if len(arguments) > 1 else os.path.join(
+    os.path.dirname(os.path.abspath(haugh)), "..", "..", "benchmarks", "startup_reference")
 env = dict(os.environ, LC_ALL="de_DE.UTF-8")
 for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
     env.pop(name, None)
@@ -47,7 +56,53 @@ def eggs(path, lines):
             out.write(f"{rng.uniform(40, 80):.2f};{rng.uniform(2, 10):.1f}\n".replace(".", ","))
 
 
+def run_once(command):
+    """Seconds of one run, output to /dev/null; fails loudly on a failure."""
+    start = time.perf_counter()
+    process = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    _, status, _ = os.wait4(process.pid, 0)
+    seconds = time.perf_counter() - start
+    if status != 0:
+        sys.exit(f"failed: {' '.join(command)}")
+    return seconds
+
+
+def start_up(work, runs=300):
+    """Medians of whole short calls, run in turns so that the machine's
+    moods fall on all of them alike."""
+    sample = os.path.join(work, "probe.csv")
+    eggs(sample, 31)  # a header and 30 eggs
+    database = os.path.join(work, "messreihen.sqlite")
+    subprocess.run([haugh, "--database", database, "--series-import", sample], env=env, check=True,
+                   stdout=subprocess.DEVNULL)
+    calls = [
+        ("Qt Core only (startup_reference)", [reference]),
+        ("--hu 62,75 7,5", [haugh, "--hu", "62,75", "7,5"]),
+        ("--batch, 30 eggs", [haugh, "--batch", sample]),
+        ("--help", [haugh, "--help"]),
+        ("--table 45 75 2,5 7,5 --csv", [haugh, "--table", "45", "75", "2,5", "7,5", "--csv", "-"]),
+        ("--series-list", [haugh, "--database", database, "--series-list"]),
+    ]
+    for _, command in calls:  # the first runs fill the page cache
+        for _ in range(5):
+            run_once(command)
+    times = {name: [] for name, _ in calls}
+    for _ in range(runs):
+        for name, command in calls:
+            times[name].append(run_once(command))
+    base = statistics.median(times[calls[0][0]])
+    print(f"Start of short calls, median of {runs} runs each, taken in turns:")
+    for name, _ in calls:
+        median = statistics.median(times[name])
+        print(f"  {name:<34} {median * 1000:6.1f} ms  {median / base:4.2f} x the reference")
+    print("  (--hu, --batch and --help are meant to take at most 1.2 x the reference)")
+
+
 with tempfile.TemporaryDirectory() as work:
+    start_up(work)
+    if start_only:
+        sys.exit(0)
     print("Command line, whole process:")
     for lines in (1_000_000, 2_000_000):
         path = os.path.join(work, f"eggs{lines}.csv")

@@ -126,14 +126,8 @@ int runBatch(const QString &path, const EggFileOptions &options)
 
 } // namespace
 
-int RunBatch(const QStringList &arguments)
+int RunBatch(const Arguments &given)
 {
-    const Arguments given(arguments, {{"--spalten", true},
-                                      {"--trenner", true},
-                                      {"--klasse", false},
-                                      {"--grenzen", true},
-                                      {"--statistik", false},
-                                      {"--zeichensatz", true}});
     EggFileOptions options;
     if (const std::optional<QString> columns = given.value("--spalten"))
         parseColumns(*columns, options);

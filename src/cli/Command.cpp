@@ -5,34 +5,31 @@
 #include <algorithm>
 #include <unistd.h>
 
-namespace {
-
-// Chosen before the application starts, which reads it.
-int &offscreen(int &argc)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    return argc;
-}
-
-} // namespace
-
-Arguments::Arguments(const QStringList &given, std::initializer_list<Option> known)
+Arguments::Arguments(const QStringList &given, const CommandSyntax &command)
 {
     for (qsizetype i = 0; i < given.size(); ++i) {
         const QString &argument = given[i];
-        const auto option = std::find_if(known.begin(), known.end(),
-                                         [&argument](const Option &o) { return argument == QLatin1String(o.name); });
-        if (option == known.end()) {
-            if (argument.startsWith(QStringLiteral("--")))
-                throw WrongUsage{QStringLiteral("Unbekannte Angabe: %1").arg(argument)};
-            m_operands << argument;
-            continue;
+        const qsizetype equals = argument.startsWith(QStringLiteral("--")) ? argument.indexOf(u'=') : -1;
+        const QString name = equals > 0 ? argument.first(equals) : argument;
+        const auto option = std::find_if(command.options.begin(), command.options.end(),
+                                         [&name](const Option &o) { return name == QLatin1String(o.name); });
+        if (option == command.options.end()) {
+            if (!name.startsWith(QStringLiteral("--"))) {
+                m_operands << argument;
+                continue;
+            }
+            const QList<const CommandSyntax *> knowing = CommandsKnowing(name);
+            throw WrongUsage{knowing.isEmpty() ? QStringLiteral("Unbekannte Angabe: %1").arg(argument)
+                                               : QStringLiteral("%1 gilt nicht für %2, nur für %3")
+                                                     .arg(name, QLatin1String(command.name), NamesOf(knowing))};
         }
-        if (m_given.contains(argument))
-            throw WrongUsage{QStringLiteral("%1 ist zweimal angegeben").arg(argument)};
-        if (option->takesValue && i + 1 >= given.size())
-            throw WrongUsage{QStringLiteral("%1 braucht einen Wert").arg(argument)};
-        m_given.insert(argument, option->takesValue ? given[++i] : QString());
+        if (m_given.contains(name))
+            throw WrongUsage{QStringLiteral("%1 ist zweimal angegeben").arg(name)};
+        if (!option->takesValue && equals > 0)
+            throw WrongUsage{QStringLiteral("%1 nimmt keinen Wert").arg(name)};
+        if (option->takesValue && equals < 0 && i + 1 >= given.size())
+            throw WrongUsage{QStringLiteral("%1 braucht einen Wert").arg(name)};
+        m_given.insert(name, !option->takesValue ? QString() : equals > 0 ? argument.sliced(equals + 1) : given[++i]);
     }
 }
 
@@ -62,9 +59,4 @@ void Tell(const QString &text)
 void WriteOut(const QString &text)
 {
     WriteAll(STDOUT_FILENO, text.toUtf8(), StandardOutputName());
-}
-
-OffscreenApplication::OffscreenApplication(char *program)
-    : m_argv{program, nullptr}, m_application(offscreen(m_argc), m_argv)
-{
 }

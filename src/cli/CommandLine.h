@@ -6,26 +6,38 @@
 //   Haugh --hu GEWICHT HÖHE             the result line for two field texts
 //   Haugh --batch [DATEI]               every egg of a file (or standard input)
 //   Haugh --table GV GB HV HB --pdf|--png|--csv DATEI   the table page
-//   Haugh [--database DATEI] --series-list|--series-import|--series-export|--series-report …
+//   Haugh --series-list|--series-import|--series-export|--series-report … [--database DATEI]
 //                                       the series database
 //
-// Each command group has its own file (Command.h).
+// The command may stand anywhere among its options (Syntax.h has them all);
+// each command group has its own file (Command.h). A wrong call is answered
+// with the one usage line that fits, not the whole help.
 //
 // Arguments that ask for none of this (none at all, the start-up request
-// -iconic or -maximized, Qt's own options) start the windows as usual;
+// -iconic or -maximized, --series, Qt's own options) start the windows;
 // anything else is a wrong use, with or without a display.
 
+#include "Syntax.h"
+
 #include <QString>
+#include <QStringList>
 
 #include <optional>
+#include <variant>
 
-// Runs the command line's request, if it makes one, and returns the exit
-// code: 0 done, 1 the work failed, 2 wrong usage. Returns nothing when the
-// arguments are for the windows.
-std::optional<int> RunCommandLine(int argc, char **argv);
+class Arguments;
 
-// The series database the windows' arguments name, or the default one.
-QString DatabaseArgument(const QStringList &arguments);
+// How a program serves --table and the series commands.
+using CommandsPart = int (*)(const QString &command, const Arguments &given, char *program);
+
+// Runs the arguments' request when this program serves it, and returns its
+// exit code: 0 done, 1 the work failed, 2 wrong usage. Otherwise returns the
+// part that serves it: the windows, or the commands program for --table
+// and the series commands unless `commands` serves them here.
+std::variant<int, ProgramPart> RunCommandLine(int argc, char **argv, CommandsPart commands = nullptr);
+
+// The series database the windows' arguments name, if they name one.
+std::optional<QString> DatabaseArgument(const QStringList &arguments);
 
 // The one line shown when the windows cannot open for want of a display.
 QString NoDisplayText();

@@ -4,9 +4,8 @@
 
 #include "CalculatorRules.h"
 
-int RunHu(const QStringList &arguments)
+int RunHu(const Arguments &given)
 {
-    const Arguments given(arguments, {});
     if (given.operands().size() != 2)
         throw WrongUsage{QStringLiteral("--hu braucht zwei Zahlen: GEWICHT HÖHE")};
     WriteOut(ResultCaption(given.operands()[0], given.operands()[1]) + u'\n');

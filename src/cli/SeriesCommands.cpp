@@ -3,7 +3,9 @@
 
 #include "Command.h"
 
+#include "DefaultDatabase.h"
 #include "HaughError.h"
+#include "OffscreenApplication.h"
 #include "SeriesReport.h"
 #include "SeriesStore.h"
 #include "batch/FileBlocks.h"
@@ -28,7 +30,7 @@ QString listText(const SeriesStore &store)
 
 // The file is read whole before the database is opened: a file refused
 // leaves no database behind.
-int runImport(const QString &database, const Arguments &given)
+int runImport(const Arguments &given)
 {
     if (given.operands().size() != 1)
         throw WrongUsage{QStringLiteral("--series-import liest eine Datei")};
@@ -38,7 +40,9 @@ int runImport(const QString &database, const Arguments &given)
         imported.headOr(path == QStringLiteral("-") ? StandardInputName() : QFileInfo(path).completeBaseName());
     if (const std::optional<QString> name = given.value("--name"))
         head.name = *name;
-    const qint64 series = SeriesStore(database).importSeries(head, imported.eggs);
+    const std::optional<QString> database = given.value("--database");
+    const qint64 series =
+        SeriesStore(database ? *database : DefaultDatabaseWithFolder()).importSeries(head, imported.eggs);
     // A script that sees only the failure must not import a second time.
     try {
         WriteOut(QStringLiteral("%1\n").arg(series));
@@ -55,11 +59,15 @@ struct SeriesAsked {
     QString name;
 };
 
-SeriesAsked seriesAsked(const Arguments &given, const QString &usage)
+SeriesAsked seriesAsked(const Arguments &given)
 {
     const std::optional<QString> id = given.value("--id");
-    if (id ? !given.operands().isEmpty() : given.operands().size() != 1)
-        throw WrongUsage{usage};
+    if (id && !given.operands().isEmpty())
+        throw WrongUsage{QStringLiteral("Eine Messreihe: ihre Bezeichnung oder --id, nicht beides")};
+    if (!id && given.operands().size() != 1)
+        throw WrongUsage{given.operands().isEmpty()
+                             ? QStringLiteral("Welche Messreihe? Ihre Bezeichnung, '#ID' oder --id ID fehlt")
+                             : QStringLiteral("Eine Messreihe, nicht %1").arg(given.operands().size())};
     const QString named = id ? QString() : given.operands().first();
     const bool hashed = named.size() > 1 && named.startsWith(u'#') &&
                         std::all_of(named.begin() + 1, named.end(), [](QChar c) { return c.isDigit(); });
@@ -72,6 +80,8 @@ SeriesAsked seriesAsked(const Arguments &given, const QString &usage)
     return {number, {}};
 }
 
+// A name two series share names neither: the wrong one would be exported
+// without a word.
 qint64 seriesFound(const SeriesStore &store, const SeriesAsked &asked)
 {
     if (asked.id) {
@@ -79,37 +89,43 @@ qint64 seriesFound(const SeriesStore &store, const SeriesAsked &asked)
             throw EHaughError(QStringLiteral("Keine Messreihe mit der ID %1 in %2").arg(*asked.id).arg(store.path()));
         return *asked.id;
     }
-    const std::optional<qint64> series = store.findSeriesNamed(asked.name);
-    if (!series)
+    const QList<qint64> named = store.seriesNamed(asked.name);
+    if (named.isEmpty())
         throw EHaughError(QStringLiteral("Keine Messreihe „%1“ in %2").arg(asked.name, store.path()));
-    return *series;
+    if (named.size() > 1) {
+        QStringList ids;
+        for (const qint64 id : named)
+            ids << QString::number(id);
+        throw EHaughError(QStringLiteral("Messreihe „%1“ in %2 ist mehrdeutig: %3; eine davon mit '#ID' oder --id ID "
+                                         "nennen")
+                              .arg(asked.name, store.path(), ids.join(QStringLiteral(", "))));
+    }
+    return named.first();
 }
 
 } // namespace
 
-int RunSeries(const QString &command, const QStringList &arguments, const QString &database, char *program)
+int RunSeries(const QString &command, const Arguments &given, char *program)
 {
+    if (command == QStringLiteral("--series-import"))
+        return runImport(given);
+    // The commands that only read refuse a database that is not there: a
+    // mistyped name must not make an empty one that answers nothing.
+    const QString database = given.value("--database").value_or(SeriesStore::defaultPath());
     if (command == QStringLiteral("--series-list")) {
-        const Arguments given(arguments, {});
         if (!given.operands().isEmpty())
             throw WrongUsage{QStringLiteral("Unbekannte Angabe: %1").arg(given.operands().first())};
         WriteOut(listText(SeriesStore(database, SeriesStore::Missing::Refuse)));
         return 0;
     }
-    if (command == QStringLiteral("--series-import"))
-        return runImport(database, Arguments(arguments, {{"--name", true}, {"--zeichensatz", true}}));
 
     const bool report = command == QStringLiteral("--series-report");
-    const Arguments given = report ? Arguments(arguments, {{"--pdf", true}, {"--id", true}})
-                                   : Arguments(arguments, {{"--csv", true}, {"--id", true}, {"--verlauf", false}});
-    const QString usage = report ? QStringLiteral("--series-report MESSREIHE --pdf DATEI")
-                                 : QStringLiteral("--series-export MESSREIHE --csv DATEI [--verlauf]");
-    const std::optional<QString> target = given.value(report ? "--pdf" : "--csv");
-    const SeriesAsked asked = seriesAsked(given, usage);
+    const char *output = report ? "--pdf" : "--csv";
+    const std::optional<QString> target = given.value(output);
+    const SeriesAsked asked = seriesAsked(given);
     if (!target)
-        throw WrongUsage{usage};
+        throw WrongUsage{QStringLiteral("%1 braucht %2 DATEI").arg(command, QLatin1String(output))};
 
-    // A mistyped name must not make an empty database that answers nothing.
     const SeriesStore store(database, SeriesStore::Missing::Refuse);
     const qint64 series = seriesFound(store, asked);
     if (given.has("--verlauf")) {

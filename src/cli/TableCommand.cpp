@@ -7,6 +7,7 @@
 #include "PdfBytes.h"
 #include "TablePage.h"
 #include "HaughError.h"
+#include "OffscreenApplication.h"
 #include "canvas/TPainterCanvas.h"
 #include "numbers/DecimalText.h"
 #include "output/Output.h"
@@ -105,10 +106,8 @@ int runTable(const TableRequest &request, char *program)
 
 } // namespace
 
-int RunTable(const QStringList &arguments, char *program)
+int RunTable(const Arguments &given, char *program)
 {
-    const Arguments given(arguments,
-                          {{"--pdf", true}, {"--png", true}, {"--csv", true}, {"--paper", true}, {"--size", true}});
     const QStringList &numbers = given.operands();
     if (numbers.size() != 4)
         throw WrongUsage{QStringLiteral("--table braucht vier Zahlen: GEWICHT_VON GEWICHT_BIS HÖHE_VON HÖHE_BIS")};

@@ -1,8 +1,8 @@
 #include "SeriesStore.h"
 
 #include "eggs/Evaluation.h"
+#include "output/SystemReason.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -17,6 +17,8 @@
 #include <QUuid>
 #include <QVariant>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -236,14 +238,26 @@ void refuse(const FileKind &file, const QString &path)
 // The first bytes of every SQLite database.
 bool looksLikeSqlite(const QString &path, QString &reason)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        reason = file.errorString();
+    // Read directly, so that the reason of a failure is the system's own.
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        reason = SystemReason(errno);
         return false;
     }
-    if (file.size() == 0)
+    QByteArray start(16, Qt::Uninitialized);
+    ssize_t read = 0;
+    do
+        read = ::read(descriptor, start.data(), size_t(start.size()));
+    while (read < 0 && errno == EINTR);
+    const int error = errno;
+    ::close(descriptor);
+    if (read < 0) {
+        reason = SystemReason(error);
+        return false;
+    }
+    if (read == 0)
         return true; // a new, empty file
-    if (file.read(16) != QByteArrayLiteral("SQLite format 3\0")) {
+    if (start.first(read) != QByteArrayLiteral("SQLite format 3\0")) {
         reason = QStringLiteral("die Datei ist beschädigt oder keine SQLite-Datenbank");
         return false;
     }
@@ -319,8 +333,8 @@ void SeriesStore::open()
     if (m_path.isEmpty()) // SQLite would make a database that is gone on closing
         fail(kCannotWrite, m_path, QStringLiteral("kein Dateiname"));
     const QFileInfo file(m_path);
-    if (!file.exists() && !QDir().mkpath(file.absolutePath()))
-        fail(kCannotWrite, m_path, QStringLiteral("der Ordner kann nicht angelegt werden"));
+    if (!file.exists() && !QFileInfo(file.absolutePath()).isDir())
+        fail(kCannotWrite, m_path, QStringLiteral("den Ordner %1 gibt es nicht").arg(file.absolutePath()));
     QString reason;
     if (file.exists() && !looksLikeSqlite(m_path, reason))
         fail(kCannotRead, m_path, reason);
@@ -566,14 +580,15 @@ SeriesSummary SeriesStore::summaryOf(qint64 series) const
     return summary;
 }
 
-std::optional<qint64> SeriesStore::findSeriesNamed(const QString &name) const
+QList<qint64> SeriesStore::seriesNamed(const QString &name) const
 {
     QSqlQuery query(QSqlDatabase::database(m_connection));
     exec(query, QStringLiteral("SELECT id FROM series WHERE name = ? ORDER BY date DESC, id DESC"), {name}, kCannotRead,
          m_path);
-    if (nextRow(query, m_path))
-        return query.value(0).toLongLong();
-    return std::nullopt;
+    QList<qint64> named;
+    while (nextRow(query, m_path))
+        named << query.value(0).toLongLong();
+    return named;
 }
 
 bool SeriesStore::hasSeries(qint64 series) const

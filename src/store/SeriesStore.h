@@ -50,7 +50,8 @@ public:
 
     enum class Missing { Create, Refuse };
     // Opens the database at path, or creates it there when it is missing
-    // and `missing` allows. Throws EHaughError.
+    // and `missing` allows; a missing folder is never made, for a mistyped
+    // folder would hide the series where nobody looks. Throws EHaughError.
     explicit SeriesStore(const QString &path, Missing missing = Missing::Create);
     ~SeriesStore();
     SeriesStore(const SeriesStore &) = delete;
@@ -67,8 +68,9 @@ public:
     QList<SeriesSummary> listSeries() const;
     // The count and mean of one series, after its eggs changed.
     SeriesSummary summaryOf(qint64 series) const;
-    // The newest series of that exact name.
-    std::optional<qint64> findSeriesNamed(const QString &name) const;
+    // The series of that exact name, newest first: more than one when the
+    // name alone does not say which.
+    QList<qint64> seriesNamed(const QString &name) const;
     bool hasSeries(qint64 series) const;
 
     SeriesHead head(qint64 series) const;

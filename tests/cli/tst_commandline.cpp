@@ -36,6 +36,8 @@ struct Setting {
     QString outputFile;       // standard output, when given
     QString platform;         // a display platform, when given
     bool unprivileged = false; // as a user without root's rights
+    QString program = QStringLiteral(HAUGH_PROGRAM);
+    QStringList environment;  // NAME=VALUE besides
 };
 
 // Runs the program with the arguments, with no display unless one is given.
@@ -47,13 +49,15 @@ Run run(const QStringList &arguments, const Setting &setting = {})
     environment.insert(QStringLiteral("LC_ALL"), setting.locale);
     if (!setting.platform.isEmpty())
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), setting.platform);
+    for (const QString &variable : setting.environment)
+        environment.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
     QProcess process;
     process.setProcessEnvironment(environment);
     if (!setting.inputFile.isEmpty())
         process.setStandardInputFile(setting.inputFile);
     if (!setting.outputFile.isEmpty())
         process.setStandardOutputFile(setting.outputFile);
-    QString program = QStringLiteral(HAUGH_PROGRAM);
+    QString program = setting.program;
     QStringList all = arguments;
     if (setting.unprivileged && ::geteuid() == 0) {
         // root writes into read-only folders: run as nobody instead.
@@ -81,6 +85,39 @@ const QByteArray kNoSpace = "(Auf dem Gerät ist kein Speicherplatz mehr verfüg
 
 const QString kFixtures = QStringLiteral(HAUGH_FIXTURES);
 
+const QStringList kRange{"--table", "45", "75", "2,5", "7,5"};
+
+// Every "{dir}" in the arguments or a text replaced by the folder.
+QStringList inFolder(QStringList arguments, const QString &folder)
+{
+    return arguments.replaceInStrings(QStringLiteral("{dir}"), folder);
+}
+
+QString inFolder(QString text, const QString &folder)
+{
+    return text.replace(QStringLiteral("{dir}"), folder);
+}
+
+// A file of eggs the series commands import, with the series' name and date.
+QString eggsOfSeries(const QString &folder, const QString &file, const QString &name, const QString &date)
+{
+    const QString path = folder + u'/' + file;
+    QFile eggs(path);
+    if (!eggs.open(QIODevice::WriteOnly) ||
+        eggs.write(QStringLiteral("Gewicht;Eiklarhöhe;Messreihe;Datum der Messreihe\n62,75;7,5;%1;%2\n60;6;;\n")
+                       .arg(name, date)
+                       .toUtf8()) < 0)
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+// The entries of a folder, hidden ones included.
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
 } // namespace
 
 class TestCommandLine : public QObject {
@@ -90,6 +127,20 @@ private slots:
     void huAnswersAsTheResultLine();
     void wrongUsageExitsWithTwo_data();
     void wrongUsageExitsWithTwo();
+    void helpIsAnsweredWhereverItStands_data();
+    void helpIsAnsweredWhereverItStands();
+    void optionsComeInAnyOrder_data();
+    void optionsComeInAnyOrder();
+    void readingNeverMakesADatabaseNorImportAFolder_data();
+    void readingNeverMakesADatabaseNorImportAFolder();
+    void nameOfSeveralSeriesNamesNone_data();
+    void nameOfSeveralSeriesNamesNone();
+    void systemReasonsAreGermanInAnyLocale_data();
+    void systemReasonsAreGermanInAnyLocale();
+    void callsLoadOnlyTheLibrariesTheyUse_data();
+    void callsLoadOnlyTheLibrariesTheyUse();
+    void missingPartIsNamed_data();
+    void missingPartIsNamed();
     void windowsWithoutDisplayExplainOnce_data();
     void windowsWithoutDisplayExplainOnce();
     void failedWritesFailWithTheReason_data();
@@ -156,37 +207,47 @@ void TestCommandLine::huAnswersAsTheResultLine()
 void TestCommandLine::wrongUsageExitsWithTwo_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::newRow("--hu with one number") << QStringList{"--hu", "62"};
-    QTest::newRow("--batch with two files") << QStringList{"--batch", "a", "b"};
-    QTest::newRow("--table without output") << QStringList{"--table", "45", "75", "2,5", "7,5"};
-    QTest::newRow("--table with two outputs")
-        << QStringList{"--table", "45", "75", "2,5", "7,5", "--png", "a.png", "--csv", "a.csv"};
-    QTest::newRow("unknown paper") << QStringList{"--table", "45", "75", "2,5", "7,5", "--pdf", "a.pdf",
-                                                  "--paper", "Serviette"};
-    QTest::newRow("bad size") << QStringList{"--table", "45", "75", "2,5", "7,5", "--png", "a.png",
-                                             "--size", "1920"};
-    QTest::newRow("an option of ours after another argument") << QStringList{"65", "--hu", "1", "2"};
-    QTest::newRow("misspelt option") << QStringList{"--bach", "x"};
-    QTest::newRow("option in the wrong case") << QStringList{"--HU", "62", "7"};
-    QTest::newRow("unknown option among Qt's") << QStringList{"-style", "fusion", "-iconic", "-foo"};
-    QTest::newRow("a Qt option without its value") << QStringList{"-platform"};
-    QTest::newRow("--paper with --png") << QStringList{"--table", "45", "75", "2,5", "7,5", "--png", "a.png",
-                                                       "--paper", "A4"};
-    QTest::newRow("--size with --pdf") << QStringList{"--table", "45", "75", "2,5", "7,5", "--pdf", "a.pdf",
-                                                      "--size", "800x600"};
-    QTest::newRow("an output without its file") << QStringList{"--table", "45", "75", "2,5", "7,5", "--csv"};
-    QTest::newRow("size 20001") << QStringList{"--table", "45", "75", "2,5", "7,5", "--png", "a.png",
-                                               "--size", "20001x10"};
-    QTest::newRow("an option given twice") << QStringList{"--batch", "--trenner", ";", "--trenner", "tab"};
-    QTest::newRow("unknown encoding") << QStringList{"--batch", "a", "--zeichensatz", "ebcdic"};
-    QTest::newRow("--zeichensatz without its name") << QStringList{"--batch", "a", "--zeichensatz"};
-    QTest::newRow("--database for the table") << QStringList{"--database", "m.sqlite", "--table", "45", "75", "2,5",
-                                                             "7,5", "--csv", "-"};
+    QTest::addColumn<QString>("fits"); // the command whose usage line is shown; empty: the windows'
+
+    QTest::newRow("--hu with one number") << QStringList{"--hu", "62"} << "--hu";
+    QTest::newRow("--batch with two files") << QStringList{"--batch", "a", "b"} << "--batch";
+    QTest::newRow("--table without output") << kRange << "--table";
+    QTest::newRow("--table with two outputs") << kRange + QStringList{"--png", "a.png", "--csv", "a.csv"} << "--table";
+    QTest::newRow("unknown paper") << kRange + QStringList{"--pdf", "a.pdf", "--paper", "Serviette"} << "--table";
+    QTest::newRow("bad size") << kRange + QStringList{"--png", "a.png", "--size", "1920"} << "--table";
+    QTest::newRow("three numbers around --hu") << QStringList{"65", "--hu", "1", "2"} << "--hu";
+    QTest::newRow("misspelt option") << QStringList{"--bach", "x"} << "";
+    QTest::newRow("option in the wrong case") << QStringList{"--HU", "62", "7"} << "";
+    QTest::newRow("unknown option among Qt's") << QStringList{"-style", "fusion", "-iconic", "-foo"} << "";
+    QTest::newRow("a Qt option without its value") << QStringList{"-platform"} << "";
+    QTest::newRow("--paper with --png") << kRange + QStringList{"--png", "a.png", "--paper", "A4"} << "--table";
+    QTest::newRow("--size with --pdf") << kRange + QStringList{"--pdf", "a.pdf", "--size", "800x600"} << "--table";
+    QTest::newRow("an output without its file") << kRange + QStringList{"--csv"} << "--table";
+    QTest::newRow("size 20001") << kRange + QStringList{"--png", "a.png", "--size", "20001x10"} << "--table";
+    QTest::newRow("an option given twice") << QStringList{"--batch", "--trenner", ";", "--trenner", "tab"}
+                                           << "--batch";
+    QTest::newRow("unknown encoding") << QStringList{"--batch", "a", "--zeichensatz", "ebcdic"} << "--batch";
+    QTest::newRow("--zeichensatz without its name") << QStringList{"--batch", "a", "--zeichensatz"} << "--batch";
+    QTest::newRow("a flag with a value") << QStringList{"--batch", "a", "--klasse=ja"} << "--batch";
+    QTest::newRow("--database for the table") << QStringList{"--database", "m.sqlite"} + kRange + QStringList{"--csv", "-"}
+                                              << "--table";
+    QTest::newRow("two commands") << QStringList{"--hu", "62", "7", "--batch"} << "--hu";
+    QTest::newRow("an option of the table without --table") << QStringList{"--csv", "-"} << "--table";
+    QTest::newRow("--id without a series command") << QStringList{"--id", "3"} << "--series-export";
+    QTest::newRow("--verlauf for the report")
+        << QStringList{"--series-report", "#1", "--pdf", "b.pdf", "--verlauf"} << "--series-report";
+    QTest::newRow("export without its file, before the database is looked at")
+        << QStringList{"--series-export", "#1", "--database", "/fehlt/m.sqlite"} << "--series-export";
+    QTest::newRow("export of a name and an ID") << QStringList{"--series-export", "a", "--id", "1", "--csv", "-"}
+                                                << "--series-export";
+    QTest::newRow("import without its file") << QStringList{"--series-import"} << "--series-import";
+    QTest::newRow("--version with more") << QStringList{"--version", "x"} << "--version";
 }
 
 void TestCommandLine::wrongUsageExitsWithTwo()
 {
     QFETCH(QStringList, arguments);
+    QFETCH(QString, fits);
     // With no display, and with one: no window opens either way.
     Setting withDisplay;
     withDisplay.platform = QStringLiteral("offscreen");
@@ -194,13 +255,271 @@ void TestCommandLine::wrongUsageExitsWithTwo()
         const Run answer = run(arguments, setting);
         QCOMPARE(answer.exitCode, 2);
         QVERIFY(answer.out.isEmpty());
-        QVERIFY2(answer.err.contains("Aufruf:"), answer.err.constData());
+        // The problem, the one usage line that fits, and where all are.
+        const QStringList lines = QString::fromUtf8(answer.err).split(u'\n');
+        QVERIFY2(lines.size() == 4 && lines[3].isEmpty(), answer.err.constData());
+        QVERIFY2(!lines[0].isEmpty(), answer.err.constData());
+        const QString usage = QStringLiteral("Aufruf: Haugh ") + (fits.isEmpty() ? QStringLiteral("[--series") : fits);
+        QVERIFY2(lines[1] == usage || lines[1].startsWith(usage + u' '), answer.err.constData());
+        QCOMPARE(lines[2], QStringLiteral("Haugh --help zeigt alle Aufrufe"));
     }
+}
 
-    const Run help = run({QStringLiteral("--help")});
+void TestCommandLine::helpIsAnsweredWhereverItStands_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("--help") << QStringList{"--help"};
+    QTest::newRow("-h") << QStringList{"-h"};
+    QTest::newRow("after a command") << QStringList{"--hu", "--help"};
+    QTest::newRow("among a command's options") << QStringList{"--series-list", "--help", "--database", "x"};
+}
+
+void TestCommandLine::helpIsAnsweredWhereverItStands()
+{
+    QFETCH(QStringList, arguments);
+    const Run help = run(arguments);
     QCOMPARE(help.exitCode, 0);
-    QVERIFY(help.out.contains("Aufruf:"));
+    QVERIFY(help.err.isEmpty());
+    for (const char *call : {"Aufruf:", "Haugh --hu", "Haugh --batch", "Haugh --table", "Haugh --series-list",
+                             "Haugh --series-import", "Haugh --series-export", "Haugh --series-report"})
+        QVERIFY2(help.out.contains(call), call);
     QCOMPARE(run({QStringLiteral("--version")}).out, QByteArray("Haugh " HAUGH_VERSION "\n"));
+}
+
+void TestCommandLine::optionsComeInAnyOrder_data()
+{
+    QTest::addColumn<QStringList>("usual");    // {dir} the folder: m.sqlite with "Stall 1", eier.csv
+    QTest::addColumn<QStringList>("reordered"); // answers the same
+
+    const QStringList database{"--database", "{dir}/m.sqlite"};
+    QTest::newRow("--database after the series command")
+        << database + QStringList{"--series-list"} << QStringList{"--series-list"} + database;
+    QTest::newRow("--database=")
+        << database + QStringList{"--series-list"} << QStringList{"--series-list", "--database={dir}/m.sqlite"};
+    QTest::newRow("export: the command last, the name after the output")
+        << database + QStringList{"--series-export", "Stall 1", "--csv", "-"}
+        << QStringList{"--csv", "-", "Stall 1"} + database + QStringList{"--series-export"};
+    QTest::newRow("export by --id before the command")
+        << database + QStringList{"--series-export", "#1", "--csv", "-", "--verlauf"}
+        << QStringList{"--verlauf", "--id", "1", "--series-export", "--csv=-"} + database;
+    QTest::newRow("the output before the range")
+        << kRange + QStringList{"--csv", "-"} << QStringList{"--csv", "-"} + kRange;
+    QTest::newRow("--csv=") << kRange + QStringList{"--csv", "-"} << kRange + QStringList{"--csv=-"};
+    QTest::newRow("--batch after its options")
+        << QStringList{"--batch", "{dir}/eier.csv", "--klasse", "--grenzen", "80,70"}
+        << QStringList{"--grenzen", "80,70", "--klasse", "{dir}/eier.csv", "--batch"};
+}
+
+void TestCommandLine::optionsComeInAnyOrder()
+{
+    QFETCH(QStringList, usual);
+    QFETCH(QStringList, reordered);
+
+    QTemporaryDir dir;
+    const QString eggs = eggsOfSeries(dir.path(), QStringLiteral("eier.csv"), QStringLiteral("Stall 1"),
+                                      QStringLiteral("2026-12-05"));
+    QCOMPARE(run({"--series-import", eggs, "--database", dir.filePath("m.sqlite")}).out, QByteArray("1\n"));
+
+    const Run expected = run(inFolder(usual, dir.path()));
+    QCOMPARE(expected.exitCode, 0);
+    QVERIFY(!expected.out.isEmpty());
+    const Run answer = run(inFolder(reordered, dir.path()));
+    QCOMPARE(QString::fromUtf8(answer.err), QString());
+    QCOMPARE(answer.exitCode, 0);
+    QCOMPARE(answer.out, expected.out);
+}
+
+void TestCommandLine::readingNeverMakesADatabaseNorImportAFolder_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // {dir} an empty folder besides eier.csv
+    QTest::addColumn<QString>("message");
+
+    const QString missingFile =
+        QStringLiteral("Messreihen können nicht gelesen werden: {dir}/m.sqlite (die Datei gibt es nicht)\n");
+    QTest::newRow("list") << QStringList{"--series-list", "--database", "{dir}/m.sqlite"} << missingFile;
+    QTest::newRow("export")
+        << QStringList{"--series-export", "Stall 1", "--csv", "{dir}/e.csv", "--database", "{dir}/m.sqlite"}
+        << missingFile;
+    QTest::newRow("history")
+        << QStringList{"--series-export", "#1", "--csv", "-", "--verlauf", "--database", "{dir}/m.sqlite"}
+        << missingFile;
+    QTest::newRow("report") << QStringList{"--series-report", "--id", "1", "--pdf", "{dir}/b.pdf", "--database",
+                                           "{dir}/m.sqlite"}
+                            << missingFile;
+    QTest::newRow("import into a missing folder")
+        << QStringList{"--series-import", "{dir}/eier.csv", "--database", "{dir}/neu/m.sqlite"}
+        << QStringLiteral("Messreihen können nicht gespeichert werden: {dir}/neu/m.sqlite (den Ordner {dir}/neu "
+                          "gibt es nicht)\n");
+    QTest::newRow("import into a missing folder of a missing folder")
+        << QStringList{"--series-import", "{dir}/eier.csv", "--database", "{dir}/a/b/m.sqlite"}
+        << QStringLiteral("Messreihen können nicht gespeichert werden: {dir}/a/b/m.sqlite (den Ordner {dir}/a/b "
+                          "gibt es nicht)\n");
+}
+
+void TestCommandLine::readingNeverMakesADatabaseNorImportAFolder()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+
+    QTemporaryDir dir;
+    eggsOfSeries(dir.path(), QStringLiteral("eier.csv"), QStringLiteral("Stall 1"), QStringLiteral("2026-12-05"));
+    const Run answer = run(inFolder(arguments, dir.path()));
+    QCOMPARE(QString::fromUtf8(answer.err), inFolder(message, dir.path()));
+    QCOMPARE(answer.exitCode, 1);
+    QVERIFY(answer.out.isEmpty());
+    QCOMPARE(entriesOf(dir.path()), QStringList{"eier.csv"});
+}
+
+void TestCommandLine::nameOfSeveralSeriesNamesNone_data()
+{
+    QTest::addColumn<QStringList>("asked"); // how the export names the series
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("answer"); // a part of standard output, or standard error
+
+    // Series 1 is dated 5 December, 2 and 3 on the 1st: 1 is the newest,
+    // then 3, made after 2 on the same day.
+    const QString ambiguous =
+        QStringLiteral("Messreihe „Stall 1“ in {dir}/m.sqlite ist mehrdeutig: 1, 3, 2; eine davon mit '#ID' oder "
+                       "--id ID nennen.\n");
+    QTest::newRow("a name three series share") << QStringList{"Stall 1"} << 1 << ambiguous;
+    QTest::newRow("'#2' names by ID") << QStringList{"#2"} << 0 << "Stall 1;2026-12-01";
+    QTest::newRow("--id 3 names by ID") << QStringList{"--id", "3"} << 0 << "Stall 1;2026-12-01";
+    QTest::newRow("a name of one series") << QStringList{"Stall 2"} << 0 << "Stall 2;2026-12-03";
+}
+
+void TestCommandLine::nameOfSeveralSeriesNamesNone()
+{
+    QFETCH(QStringList, asked);
+    QFETCH(int, exitCode);
+    QFETCH(QString, answer);
+
+    QTemporaryDir dir;
+    const QString database = dir.filePath(QStringLiteral("m.sqlite"));
+    for (const auto &[name, date] : {std::pair{"Stall 1", "2026-12-05"}, std::pair{"Stall 1", "2026-12-01"},
+                                     std::pair{"Stall 1", "2026-12-01"}, std::pair{"Stall 2", "2026-12-03"}}) {
+        const QString eggs = eggsOfSeries(dir.path(), QStringLiteral("eier.csv"), QString::fromUtf8(name),
+                                          QString::fromUtf8(date));
+        QCOMPARE(run({"--series-import", eggs, "--database", database}).exitCode, 0);
+    }
+    for (const char *command : {"--series-export", "--series-report"}) {
+        const QStringList output = QByteArrayView(command) == "--series-export"
+                                       ? QStringList{"--csv", "-"}
+                                       : QStringList{"--pdf", dir.filePath(QStringLiteral("bericht.pdf"))};
+        const Run exported = run(QStringList{command, "--database", database} + asked + output);
+        QCOMPARE(exported.exitCode, exitCode);
+        if (exitCode != 0)
+            QCOMPARE(QString::fromUtf8(exported.err), inFolder(answer, dir.path()));
+        else if (output.first() == QStringLiteral("--csv"))
+            QVERIFY2(exported.out.contains(answer.toUtf8()), exported.out.constData());
+    }
+}
+
+void TestCommandLine::systemReasonsAreGermanInAnyLocale_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // {dir} a folder
+    QTest::addColumn<QString>("output");        // standard output, when given
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("output into a missing folder")
+        << kRange + QStringList{"--csv", "{dir}/fehlt/seite.csv"} << ""
+        << "Datei kann nicht geschrieben werden: {dir}/fehlt/seite.csv (Datei oder Verzeichnis nicht gefunden)\n";
+    QTest::newRow("a folder as output") << kRange + QStringList{"--csv", "{dir}"} << ""
+                                        << "Datei kann nicht geschrieben werden: {dir} (Ist ein Verzeichnis)\n";
+    QTest::newRow("a full device") << QStringList{"--hu", "62", "7"} << "/dev/full"
+                                   << QString::fromUtf8("Datei kann nicht geschrieben werden: Standardausgabe " +
+                                                        kNoSpace + "\n");
+    QTest::newRow("a missing input") << QStringList{"--batch", "{dir}/fehlt.csv"} << ""
+                                     << "Datei kann nicht gelesen werden: {dir}/fehlt.csv (Datei oder Verzeichnis "
+                                        "nicht gefunden)\n";
+    QTest::newRow("a folder as input") << QStringList{"--batch", "{dir}"} << ""
+                                       << "Datei kann nicht gelesen werden: {dir} (Ist ein Verzeichnis)\n";
+    QTest::newRow("a missing file to import")
+        << QStringList{"--series-import", "{dir}/fehlt.csv", "--database", "{dir}/m.sqlite"} << ""
+        << "Datei kann nicht gelesen werden: {dir}/fehlt.csv (Datei oder Verzeichnis nicht gefunden)\n";
+    QTest::newRow("a folder as database") << QStringList{"--series-list", "--database", "{dir}"} << ""
+                                          << "Messreihen können nicht gelesen werden: {dir} (Ist ein Verzeichnis)\n";
+}
+
+void TestCommandLine::systemReasonsAreGermanInAnyLocale()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, output);
+    QFETCH(QString, message);
+
+    QTemporaryDir dir;
+    for (const char *locale : {"de_DE.UTF-8", "en_US.UTF-8", "C"}) {
+        Setting setting;
+        setting.locale = QString::fromLatin1(locale);
+        setting.outputFile = output;
+        const Run answer = run(inFolder(arguments, dir.path()), setting);
+        QCOMPARE(QString::fromUtf8(answer.err), inFolder(message, dir.path()));
+        QCOMPARE(answer.exitCode, 1);
+    }
+}
+
+void TestCommandLine::callsLoadOnlyTheLibrariesTheyUse_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("notLoaded");
+
+    // A script's call per egg or sample, and the help, start with Qt Core alone.
+    const QStringList coreAlone{"libQt6Gui", "libQt6Widgets", "libQt6PrintSupport", "libQt6Sql"};
+    QTest::newRow("--hu") << QStringList{"--hu", "62", "7"} << coreAlone;
+    QTest::newRow("--batch") << QStringList{"--batch", "-"} << coreAlone;
+    QTest::newRow("--help") << QStringList{"--help"} << coreAlone;
+    QTest::newRow("a misspelt command") << QStringList{"--bach", "-"} << coreAlone;
+    // Pages and series: no widgets, no printing system.
+    const QStringList noWidgets{"libQt6Widgets", "libQt6PrintSupport"};
+    QTest::newRow("--table") << kRange + QStringList{"--png", "-"} << noWidgets;
+    QTest::newRow("--series-list") << QStringList{"--series-list", "--database", "/fehlt/m.sqlite"} << noWidgets;
+}
+
+void TestCommandLine::callsLoadOnlyTheLibrariesTheyUse()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, notLoaded);
+
+    Setting loader;
+    loader.environment << QStringLiteral("LD_DEBUG=files");
+    const Run answer = run(arguments, loader);
+    QVERIFY2(answer.err.contains("file=libQt6Core.so"), "the loader names no library it loads");
+    for (const QString &library : notLoaded)
+        QVERIFY2(!answer.err.contains("file=" + library.toUtf8()), qPrintable(library));
+}
+
+void TestCommandLine::missingPartIsNamed_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("part");
+    QTest::newRow("--table") << kRange + QStringList{"--csv", "-"} << "haugh-commands.so";
+    QTest::newRow("a series command") << QStringList{"--series-list"} << "haugh-commands.so";
+    QTest::newRow("the windows") << QStringList{} << "haugh-windows.so";
+}
+
+void TestCommandLine::missingPartIsNamed()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, part);
+
+    // The front alone, as a package would be that lost its parts.
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("bin")));
+    Setting alone;
+    alone.program = dir.filePath(QStringLiteral("bin/Haugh"));
+    alone.platform = QStringLiteral("offscreen");
+    QVERIFY(QFile::copy(QStringLiteral(HAUGH_PROGRAM), alone.program));
+    const Run answer = run(arguments, alone);
+    QCOMPARE(answer.exitCode, 1);
+    QVERIFY(answer.out.isEmpty());
+    const QString err = QString::fromUtf8(answer.err);
+    QVERIFY2(err.startsWith(QStringLiteral("Haugh ist unvollständig installiert: %1/").arg(dir.path())) &&
+                 err.endsWith(QStringLiteral("/%1 kann nicht geladen werden (Datei oder Verzeichnis nicht "
+                                             "gefunden)\n")
+                                  .arg(part)) &&
+                 err.count(u'\n') == 1,
+             qPrintable(err));
+    // What the front serves itself still works.
+    QCOMPARE(run({"--hu", "62,75", "7,5"}, alone).out, QByteArray("HU = 86,00\n"));
 }
 
 void TestCommandLine::windowsWithoutDisplayExplainOnce_data()

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian package as a user would, checks its desktop entry,
-# metainfo and manual page, asks the installed program one egg from the
-# command line, starts its windows under Xvfb, ends it with "Exit", then
-# removes the package again.
+# metainfo and manual page, asks the installed program one egg and a table
+# page from the command line, starts its windows under Xvfb, ends it with
+# "Exit", then removes the package again.
 #   installed-package.sh PACKAGE.deb
 set -euo pipefail
 package=$(realpath "$1")
@@ -21,6 +21,10 @@ done
 
 [ -f /usr/share/man/man1/Haugh.1.gz ] || fail "no manual page"
 [ "$(DISPLAY= LC_ALL=de_DE.UTF-8 Haugh --hu 62,75 7,5)" = "HU = 86,00" ] || fail "the command line does not answer"
+# --table is served by a part the program loads from /usr/lib/haugh.
+DISPLAY= LC_ALL=de_DE.UTF-8 Haugh --table 45 75 2,5 7,5 --csv "$work/seite.csv" ||
+    fail "the command line's pages do not answer"
+head -n 1 "$work/seite.csv" | grep -q '^Höhe (mm) / Gewicht (g);45;46;' || fail "the page's numbers are not written"
 
 start_display
 LC_ALL=de_DE.UTF-8 Haugh >"$work/app.log" 2>&1 &

@@ -8,7 +8,6 @@
 #include <QScopeGuard>
 
 #include <cerrno>
-#include <cstring>
 #include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -114,13 +113,6 @@ QByteArray linkedPath(QByteArray path, const QString &target)
 }
 
 } // namespace
-
-QString SystemReason(int error)
-{
-    char buffer[256];
-    // The GNU strerror_r: the message may or may not be put in the buffer.
-    return QString::fromLocal8Bit(::strerror_r(error, buffer, sizeof buffer));
-}
 
 QString StandardOutputName()
 {

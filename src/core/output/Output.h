@@ -5,7 +5,7 @@
 // Every byte the command line writes goes through here, and every write is
 // checked, the final one and the close included. A failure throws
 // EHaughError "Datei kann nicht geschrieben werden: NAME (REASON)", the
-// reason in the system's own words and the user's language.
+// reason in German (SystemReason.h).
 //
 // A regular file (or a new one) is saved whole or not at all: the bytes go
 // to a temporary file beside it, which replaces it only once complete and
@@ -15,11 +15,10 @@
 // symbolic link, dangling or not, is written where its chain of links ends
 // and stays a link.
 
+#include "output/SystemReason.h"
+
 #include <QByteArrayView>
 #include <QString>
-
-// The system's reason for the error number, as its own tools say it.
-QString SystemReason(int error);
 
 // The name standard output is called by in messages.
 QString StandardOutputName();

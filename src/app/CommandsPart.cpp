@@ -1,0 +1,25 @@
+// The part that serves --table and the series commands, which draw with
+// Qt Gui and read the series database with Qt Sql, without the widgets.
+// Loaded by the front (main.cpp) with the call's arguments.
+
+#include "Command.h"
+#include "CommandLine.h"
+#include "ProgramParts.h"
+
+namespace {
+
+int serveCommands(const QString &command, const Arguments &given, char *program)
+{
+    if (command == QStringLiteral("--table"))
+        return RunTable(given, program);
+    return RunSeries(command, given, program);
+}
+
+} // namespace
+
+int HaughCommandsPart(int argc, char **argv)
+{
+    const std::variant<int, ProgramPart> done = RunCommandLine(argc, argv, serveCommands);
+    // The front hands on nothing else.
+    return std::holds_alternative<int>(done) ? std::get<int>(done) : 2;
+}
