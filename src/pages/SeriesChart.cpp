@@ -1,109 +1,475 @@
 #include "SeriesChart.h"
 
+#include "numbers/DecimalText.h"
+#include "stats/SampleStatistics.h"
+
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-// The frame of a chart: the plot area inside its labels.
-QRectF plotArea(const QPainter &painter, const QRectF &area)
+const QColor kLimitColour(0x80, 0x00, 0x00);
+const QColor kGridColour(0xD8, 0xD8, 0xD8);
+const QColor kBarColour(0xB0, 0xC4, 0xDE);
+const QColor kMarkColour(0x1F, 0x4E, 0x9A);
+
+// Lines as thick as the text beside them suggests, on screen and on paper alike.
+qreal lineWidth(const QPainter &painter, qreal share)
+{
+    return QFontMetricsF(painter.font()).height() * share;
+}
+
+QPen framePen(const QPainter &painter)
+{
+    return QPen(Qt::black, lineWidth(painter, 0.04));
+}
+
+QPen limitPen(const QPainter &painter)
+{
+    QPen pen(kLimitColour, lineWidth(painter, 0.07), Qt::CustomDashLine, Qt::FlatCap);
+    pen.setDashPattern({5, 3});
+    return pen;
+}
+
+// The painter as the caller gave it, whatever the chart does to it.
+class SavedPainter {
+public:
+    explicit SavedPainter(QPainter &painter) : m_painter(painter) { m_painter.save(); }
+    ~SavedPainter() { m_painter.restore(); }
+    SavedPainter(const SavedPainter &) = delete;
+    SavedPainter &operator=(const SavedPainter &) = delete;
+
+private:
+    QPainter &m_painter;
+};
+
+// A step of 1, 2 or 5 times a power of ten, at least `least`, that divides
+// `span` into at most `most` steps.
+qreal niceStep(qreal span, int most, qreal least)
+{
+    const qreal raw = std::max(span / std::max(1, most), least);
+    const qreal magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+    for (const qreal factor : {1.0, 2.0, 5.0}) {
+        if (factor * magnitude >= raw * (1 - 1e-9))
+            return factor * magnitude;
+    }
+    return 10 * magnitude;
+}
+
+struct Axis {
+    qreal from = 0;
+    qreal to = 1;
+    qreal step = 1;
+    QString title;
+};
+
+// An axis over [low, high] widened to whole steps.
+Axis axisOver(qreal low, qreal high, int mostSteps, qreal leastStep, const QString &title)
+{
+    Axis axis;
+    axis.title = title;
+    axis.step = niceStep(high - low, mostSteps, leastStep);
+    axis.from = std::floor(low / axis.step + 1e-9) * axis.step;
+    axis.to = std::ceil(high / axis.step - 1e-9) * axis.step;
+    if (axis.to <= axis.from)
+        axis.to = axis.from + axis.step;
+    return axis;
+}
+
+// The axis' ticks, counted rather than summed up, so that none goes astray.
+QList<qreal> ticksOf(const Axis &axis)
+{
+    QList<qreal> ticks;
+    const int count = int(std::lround((axis.to - axis.from) / axis.step));
+    for (int i = 0; i <= count; ++i)
+        ticks << axis.from + i * axis.step;
+    return ticks;
+}
+
+QString tickText(qreal value, qreal step)
+{
+    const int decimals = step >= 1 ? 0 : int(std::ceil(-std::log10(step) - 1e-9));
+    if (std::abs(value) < step * 1e-6)
+        value = 0; // no "-0"
+    return QString::number(value, 'f', decimals).replace(u'.', DecimalChar());
+}
+
+// "AA 72", "A 59,5": the limit as typed would read, without trailing zeros.
+QString limitText(Grade grade, Extended limit)
+{
+    QString value = FormatTwoDecimals(limit, DecimalChar());
+    if (!DecimalChar().isEmpty() && value.contains(DecimalChar())) {
+        while (value.endsWith(u'0'))
+            value.chop(1);
+        if (value.endsWith(DecimalChar()))
+            value.chop(DecimalChar().size());
+    }
+    return GradeText(grade) + u' ' + value;
+}
+
+qreal yLabelsWidth(const Axis &axis, const QFontMetricsF &metrics)
+{
+    qreal widest = 0;
+    for (const qreal v : ticksOf(axis))
+        widest = std::max(widest, metrics.horizontalAdvance(tickText(v, axis.step)));
+    return widest;
+}
+
+// The frame of a chart: the plot, its axes and where the data goes in it.
+struct Frame {
+    QRectF plot;  // the frame drawn
+    QRectF data;  // the axes' ranges map onto this, inside the plot
+    Axis x;
+    Axis y;
+
+    qreal xOf(qreal value) const { return data.left() + (value - x.from) / (x.to - x.from) * data.width(); }
+    qreal yOf(qreal value) const { return data.bottom() - (value - y.from) / (y.to - y.from) * data.height(); }
+};
+
+// What lies around the plot.
+struct Margins {
+    qreal top = 0;   // above the frame, for the limits' labels
+    qreal right = 0; // right of the frame, for the limits' labels
+    qreal inset = 0; // between the frame and the data
+};
+
+// The y axis is chosen first: its labels' width sets the room for the x axis.
+template <typename ChooseY, typename ChooseX>
+Frame frameIn(const QPainter &painter, const QRectF &area, const Margins &margins, ChooseY chooseY,
+              ChooseX chooseX)
 {
     const QFontMetricsF metrics(painter.font());
-    const qreal left = metrics.horizontalAdvance(QStringLiteral("000")) + metrics.height() * 0.5;
-    const qreal bottom = metrics.height() * 1.4;
-    return area.adjusted(left, metrics.height() * 0.5, -metrics.height() * 0.5, -bottom);
+    const qreal line = metrics.height();
+    const qreal tick = line * 0.3;
+    Frame frame;
+    const qreal top = area.top() + std::max(margins.top, line * 0.5);
+    const qreal bottom = area.bottom() - (tick + line * 2.2);
+    const qreal height = std::max<qreal>(1, bottom - top - 2 * margins.inset);
+    frame.y = chooseY(std::max(2, int(height / (line * 2.2))));
+    const qreal left = area.left() + line * 1.3 + yLabelsWidth(frame.y, metrics) + tick;
+    const qreal right = area.right() - std::max(margins.right, line);
+    const qreal width = std::max<qreal>(1, right - left - 2 * margins.inset);
+    frame.x = chooseX(width, metrics);
+    frame.plot = QRectF(QPointF(left, top), QPointF(std::max(left + 1, right), std::max(top + 1, bottom)));
+    frame.data = frame.plot.adjusted(margins.inset, margins.inset, -margins.inset, -margins.inset);
+    return frame;
 }
 
-void paintFrame(QPainter &painter, const QRectF &plot)
+// An x axis whose labels stand apart: at most as many steps as labels fit.
+Axis xAxisFitting(qreal low, qreal high, qreal width, const QFontMetricsF &metrics, qreal leastStep,
+                  const QString &title)
 {
-    painter.setPen(QPen(Qt::black, 0));
+    const qreal widest =
+        std::max(metrics.horizontalAdvance(tickText(low, 1)), metrics.horizontalAdvance(tickText(high, 1)));
+    return axisOver(low, high, std::max(1, int(width / (widest + metrics.height() * 1.2))), leastStep, title);
+}
+
+void paintAxes(QPainter &painter, const Frame &frame, bool grid)
+{
+    const QFontMetricsF metrics(painter.font());
+    const qreal line = metrics.height();
+    const qreal tick = line * 0.3;
+    if (grid) {
+        painter.setPen(QPen(kGridColour, lineWidth(painter, 0.03)));
+        for (const qreal v : ticksOf(frame.y))
+            painter.drawLine(QPointF(frame.plot.left(), frame.yOf(v)), QPointF(frame.plot.right(), frame.yOf(v)));
+    }
+    painter.setPen(framePen(painter));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRect(plot);
+    painter.drawRect(frame.plot);
+    qreal lastRight = -1e300;
+    for (const qreal v : ticksOf(frame.x)) {
+        const qreal x = frame.xOf(v);
+        painter.drawLine(QPointF(x, frame.plot.bottom()), QPointF(x, frame.plot.bottom() + tick));
+        const QString text = tickText(v, frame.x.step);
+        const qreal width = metrics.horizontalAdvance(text);
+        if (x - width / 2 < lastRight + line * 0.3)
+            continue; // never two labels on each other
+        painter.drawText(QPointF(x - width / 2, frame.plot.bottom() + tick + metrics.ascent()), text);
+        lastRight = x + width / 2;
+    }
+    for (const qreal v : ticksOf(frame.y)) {
+        const qreal y = frame.yOf(v);
+        painter.drawLine(QPointF(frame.plot.left() - tick, y), QPointF(frame.plot.left(), y));
+        const QString text = tickText(v, frame.y.step);
+        painter.drawText(QPointF(frame.plot.left() - tick - line * 0.15 - metrics.horizontalAdvance(text),
+                                 y + (metrics.ascent() - metrics.descent()) / 2),
+                         text);
+    }
+    // The titles: under the x labels, and turned along the y axis at the left.
+    const qreal titleWidth = metrics.horizontalAdvance(frame.x.title);
+    painter.drawText(QPointF(frame.plot.center().x() - titleWidth / 2,
+                             frame.plot.bottom() + tick + line * 1.1 + metrics.ascent()),
+                     frame.x.title);
+    painter.save();
+    painter.translate(frame.plot.left() - tick - line * 0.15, frame.plot.center().y());
+    painter.rotate(-90);
+    painter.drawText(QPointF(-metrics.horizontalAdvance(frame.y.title) / 2,
+                             -yLabelsWidth(frame.y, metrics) - line * 0.3 - metrics.descent()),
+                     frame.y.title);
+    painter.restore();
 }
 
-void paintLimit(QPainter &painter, qreal x, const QRectF &plot, const QString &label)
+struct Limit {
+    Grade grade;
+    Extended value;
+};
+
+QList<Limit> limitsOf(const QList<GradeLimits> &all)
 {
-    if (x < plot.left() || x > plot.right())
-        return;
-    QPen dashed(QColor(0x80, 0x00, 0x00), 0, Qt::DashLine);
-    painter.setPen(dashed);
-    painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
-    painter.drawText(QPointF(x + 2, plot.top() + QFontMetricsF(painter.font()).ascent()), label);
+    QList<Limit> limits;
+    for (const GradeLimits &given : all) {
+        for (const Limit limit : {Limit{Grade::AA, given.AA}, Limit{Grade::A, given.A}}) {
+            if (std::none_of(limits.begin(), limits.end(), [&](const Limit &known) {
+                    return known.grade == limit.grade && known.value == limit.value;
+                }))
+                limits.append(limit);
+        }
+    }
+    return limits;
 }
 
-QString number(qreal value)
+qreal limitLabelsHeight(const QPainter &painter)
 {
-    return QString::number(value, 'f', 0);
+    return QFontMetricsF(painter.font()).height() * 1.2;
+}
+
+// Dashed lines across the HU axis of a histogram, named above the frame;
+// a label that would cover the one before it moves right, clear of it.
+void paintVerticalLimits(QPainter &painter, const Frame &frame, const QList<Limit> &limits)
+{
+    const QFontMetricsF metrics(painter.font());
+    QList<Limit> sorted = limits;
+    std::sort(sorted.begin(), sorted.end(), [](const Limit &a, const Limit &b) { return a.value < b.value; });
+    qreal lastRight = -1e300;
+    for (const Limit &limit : sorted) {
+        const qreal x = frame.xOf(qreal(limit.value));
+        if (x < frame.plot.left() || x > frame.plot.right())
+            continue;
+        painter.setPen(limitPen(painter));
+        painter.drawLine(QPointF(x, frame.plot.top()), QPointF(x, frame.plot.bottom()));
+        const QString text = limitText(limit.grade, limit.value);
+        const qreal width = metrics.horizontalAdvance(text);
+        qreal left = x - width / 2;
+        if (left < lastRight + metrics.height() * 0.3)
+            left = lastRight + metrics.height() * 0.3;
+        painter.setPen(kLimitColour);
+        painter.drawText(QPointF(left, frame.plot.top() - metrics.descent() - metrics.height() * 0.1), text);
+        lastRight = left + width;
+    }
+}
+
+// One mark drawn once and placed at every point: thousands of marks stay
+// quick to draw and small in a PDF, and translucent ones still add up.
+void paintMarks(QPainter &painter, const Frame &frame, const QList<QPointF> &points, qreal radius, int alpha)
+{
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+    const int size = std::max(2, int(std::ceil(2 * radius * ratio)));
+    QImage mark(size, size, QImage::Format_ARGB32_Premultiplied);
+    mark.fill(Qt::transparent);
+    {
+        QColor colour = kMarkColour;
+        colour.setAlpha(alpha);
+        QPainter markPainter(&mark);
+        markPainter.setRenderHint(QPainter::Antialiasing);
+        markPainter.setPen(Qt::NoPen);
+        markPainter.setBrush(colour);
+        markPainter.drawEllipse(QRectF(0, 0, size, size));
+    }
+    mark.setDevicePixelRatio(ratio);
+    const qreal half = size / ratio / 2;
+    for (const QPointF &p : points) {
+        if (std::isfinite(p.x()) && std::isfinite(p.y()))
+            painter.drawImage(QPointF(frame.xOf(p.x()) - half, frame.yOf(p.y()) - half), mark);
+    }
+}
+
+QRectF paintNoValues(QPainter &painter, const Frame &frame)
+{
+    painter.setPen(Qt::black);
+    painter.drawText(frame.plot, Qt::AlignCenter, QStringLiteral("Keine gültigen Werte"));
+    return frame.plot;
 }
 
 } // namespace
 
-void PaintHistogram(QPainter &painter, const QRectF &area, const QList<HistogramBin> &bins, const GradeLimits &limits)
+QRectF PaintHistogram(QPainter &painter, const QRectF &area, const QList<HistogramBin> &bins, const GradeLimits &limits)
 {
-    const QRectF plot = plotArea(painter, area);
-    paintFrame(painter, plot);
-    if (bins.isEmpty())
-        return;
-    const qreal from = qreal(std::min<Extended>(bins.first().from, limits.A - 5));
-    const qreal to = qreal(std::max<Extended>(bins.last().to, limits.AA + 5));
-    const int most = std::max_element(bins.begin(), bins.end(), [](const auto &a, const auto &b) {
-                         return a.count < b.count;
-                     })->count;
-    const auto xOf = [&](qreal hu) { return plot.left() + (hu - from) / (to - from) * plot.width(); };
-    painter.setPen(QPen(Qt::black, 0));
-    painter.setBrush(QColor(0xB0, 0xC4, 0xDE));
-    for (const HistogramBin &bin : bins) {
-        const qreal height = plot.height() * bin.count / std::max(1, most);
-        painter.drawRect(QRectF(QPointF(xOf(qreal(bin.from)), plot.bottom() - height),
-                                QPointF(xOf(qreal(bin.to)), plot.bottom())));
+    const SavedPainter saved(painter);
+    qreal low = qreal(limits.A) - 5;
+    qreal high = qreal(limits.AA) + 5;
+    int most = 1;
+    if (!bins.isEmpty()) {
+        low = std::min(low, qreal(bins.first().from));
+        high = std::max(high, qreal(bins.last().to));
+        for (const HistogramBin &bin : bins)
+            most = std::max(most, bin.count);
     }
-    const QFontMetricsF metrics(painter.font());
-    painter.setPen(Qt::black);
-    for (qreal tick = std::ceil(from / 10) * 10; tick <= to; tick += 10)
-        painter.drawText(QPointF(xOf(tick) - metrics.horizontalAdvance(number(tick)) / 2, area.bottom() - metrics.descent()),
-                         number(tick));
-    painter.drawText(QPointF(area.left(), plot.top() + metrics.ascent()), QString::number(most));
-    paintLimit(painter, xOf(qreal(limits.AA)), plot, QStringLiteral("AA"));
-    paintLimit(painter, xOf(qreal(limits.A)), plot, QStringLiteral("A"));
+    const qreal headroom = most * 1.04; // the highest bar below the frame's top
+    const Frame frame = frameIn(
+        painter, area, Margins{limitLabelsHeight(painter), 0, 0},
+        [&](int steps) { return axisOver(0, headroom, steps, 1, QStringLiteral("Anzahl Eier")); },
+        [&](qreal width, const QFontMetricsF &metrics) {
+            return xAxisFitting(low, high, width, metrics, 10, QStringLiteral("HU"));
+        });
+    paintAxes(painter, frame, true);
+    if (bins.isEmpty())
+        return paintNoValues(painter, frame);
+    painter.setPen(QPen(QColor(0x40, 0x40, 0x40), lineWidth(painter, 0.03)));
+    painter.setBrush(kBarColour);
+    for (const HistogramBin &bin : bins) {
+        if (bin.count > 0)
+            painter.drawRect(QRectF(QPointF(frame.xOf(qreal(bin.from)), frame.yOf(bin.count)),
+                                    QPointF(frame.xOf(qreal(bin.to)), frame.yOf(0))));
+    }
+    paintVerticalLimits(painter, frame, limitsOf({limits}));
+    return frame.plot;
 }
 
-void PaintHuOverWeight(QPainter &painter, const QRectF &area, const QList<QPointF> &points, const GradeLimits &limits)
+QRectF PaintHuOverWeight(QPainter &painter, const QRectF &area, const QList<QPointF> &points, const GradeLimits &limits)
 {
-    const QRectF plot = plotArea(painter, area);
-    paintFrame(painter, plot);
-    if (points.isEmpty())
-        return;
-    qreal minWeight = points.first().x(), maxWeight = minWeight;
-    qreal minHu = qreal(limits.A) - 10, maxHu = qreal(limits.AA) + 10;
-    for (const QPointF &p : points) {
-        minWeight = std::min(minWeight, p.x());
-        maxWeight = std::max(maxWeight, p.x());
-        minHu = std::min(minHu, p.y());
-        maxHu = std::max(maxHu, p.y());
-    }
-    minWeight = std::floor(minWeight) - 1;
-    maxWeight = std::ceil(maxWeight) + 1;
-    const auto at = [&](qreal weight, qreal hu) {
-        return QPointF(plot.left() + (weight - minWeight) / (maxWeight - minWeight) * plot.width(),
-                       plot.bottom() - (hu - minHu) / (maxHu - minHu) * plot.height());
-    };
-    QPen dashed(QColor(0x80, 0x00, 0x00), 0, Qt::DashLine);
-    painter.setPen(dashed);
-    for (const Extended limit : {limits.AA, limits.A})
-        painter.drawLine(at(minWeight, qreal(limit)), at(maxWeight, qreal(limit)));
-    painter.setPen(QPen(Qt::black, 0));
-    painter.setBrush(QColor(0x30, 0x50, 0x90));
-    const qreal radius = std::max<qreal>(1.5, plot.width() / 250);
-    for (const QPointF &p : points)
-        painter.drawEllipse(at(p.x(), p.y()), radius, radius);
+    const SavedPainter saved(painter);
     const QFontMetricsF metrics(painter.font());
-    painter.setPen(Qt::black);
-    painter.drawText(QPointF(plot.left(), area.bottom() - metrics.descent()), number(minWeight) + QStringLiteral(" g"));
-    const QString heavy = number(maxWeight) + QStringLiteral(" g");
-    painter.drawText(QPointF(plot.right() - metrics.horizontalAdvance(heavy), area.bottom() - metrics.descent()), heavy);
-    painter.drawText(QPointF(area.left(), plot.top() + metrics.ascent()), number(maxHu));
-    painter.drawText(QPointF(area.left(), plot.bottom()), number(minHu));
+    qreal lightest = 1e300, heaviest = -1e300;
+    qreal lowHu = qreal(limits.A) - 5, highHu = qreal(limits.AA) + 5;
+    qsizetype shown = 0;
+    for (const QPointF &p : points) {
+        if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
+            continue;
+        ++shown;
+        lightest = std::min(lightest, p.x());
+        heaviest = std::max(heaviest, p.x());
+        lowHu = std::min(lowHu, p.y());
+        highHu = std::max(highHu, p.y());
+    }
+    if (shown == 0) {
+        lightest = 50;
+        heaviest = 70;
+    }
+    if (heaviest - lightest < 4) { // a lone egg stands amid some grams
+        const qreal middle = (lightest + heaviest) / 2;
+        lightest = middle - 2;
+        heaviest = middle + 2;
+    }
+    // Thousands of marks: smaller and translucent, so that crowds show darker.
+    const qreal crowd = std::sqrt(200.0 / std::max<qreal>(200, qreal(shown)));
+    const qreal radius = std::max<qreal>(1, area.width() / 220 * std::max(0.45, crowd));
+    const int alpha = std::clamp(int(255 * crowd * 1.3), 45, 255);
+
+    qreal labels = 0;
+    for (const Limit &limit : limitsOf({limits}))
+        labels = std::max(labels, metrics.horizontalAdvance(limitText(limit.grade, limit.value)));
+    const Frame frame = frameIn(
+        painter, area, Margins{0, labels + metrics.height() * 0.6, radius + framePen(painter).widthF() + 1},
+        [&](int steps) { return axisOver(lowHu, highHu, steps, 1, QStringLiteral("HU")); },
+        [&](qreal width, const QFontMetricsF &m) {
+            return xAxisFitting(lightest, heaviest, width, m, 1, QStringLiteral("Gewicht (g)"));
+        });
+    paintAxes(painter, frame, false);
+
+    painter.setClipRect(frame.plot, Qt::IntersectClip);
+    if (shown > 0)
+        paintMarks(painter, frame, points, radius, alpha);
+    // The limits over the marks, so that a crowd never hides them; their
+    // names right of the frame, each clear of the one above.
+    QList<Limit> sorted = limitsOf({limits});
+    std::sort(sorted.begin(), sorted.end(), [](const Limit &a, const Limit &b) { return a.value > b.value; });
+    for (const Limit &limit : sorted) {
+        const qreal y = frame.yOf(qreal(limit.value));
+        painter.setPen(limitPen(painter));
+        painter.drawLine(QPointF(frame.plot.left(), y), QPointF(frame.plot.right(), y));
+    }
+    painter.setClipping(false);
+    qreal lastBaseline = -1e300;
+    painter.setPen(kLimitColour);
+    for (const Limit &limit : sorted) {
+        const qreal y = frame.yOf(qreal(limit.value));
+        const qreal baseline =
+            std::max(y + (metrics.ascent() - metrics.descent()) / 2, lastBaseline + metrics.height());
+        painter.drawText(QPointF(frame.plot.right() + metrics.height() * 0.3, baseline),
+                         limitText(limit.grade, limit.value));
+        lastBaseline = baseline;
+    }
+    if (shown == 0)
+        return paintNoValues(painter, frame);
+    return frame.plot;
+}
+
+QPen ComparisonPen(int index, qreal width)
+{
+    static const QColor colours[] = {QColor(0x1F, 0x4E, 0x9A), QColor(0xC0, 0x50, 0x00), QColor(0x2E, 0x7D, 0x32),
+                                     QColor(0x6A, 0x1B, 0x9A), QColor(0x00, 0x00, 0x00), QColor(0x00, 0x83, 0x8F)};
+    static const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
+                                          Qt::DashDotDotLine};
+    const int colourCount = int(std::size(colours));
+    const int styleCount = int(std::size(styles));
+    const int at = std::max(0, index);
+    QPen pen(colours[at % colourCount], width, styles[(at + at / colourCount) % styleCount], Qt::FlatCap,
+             Qt::MiterJoin);
+    return pen;
+}
+
+QRectF PaintHistogramComparison(QPainter &painter, const QRectF &area, const QList<HistogramCurve> &curves)
+{
+    const SavedPainter saved(painter);
+    QList<GradeLimits> allLimits;
+    qreal low = 1e300, high = -1e300, most = 1;
+    QList<QList<qreal>> shares;
+    for (const HistogramCurve &curve : curves) {
+        allLimits << curve.limits;
+        low = std::min(low, qreal(curve.limits.A) - 5);
+        high = std::max(high, qreal(curve.limits.AA) + 5);
+        int total = 0;
+        for (const HistogramBin &bin : curve.bins)
+            total += bin.count;
+        QList<qreal> share;
+        for (const HistogramBin &bin : curve.bins) {
+            share << (total > 0 ? 100.0 * bin.count / total : 0.0);
+            most = std::max(most, share.last());
+        }
+        shares << share;
+        if (!curve.bins.isEmpty()) {
+            low = std::min(low, qreal(curve.bins.first().from));
+            high = std::max(high, qreal(curve.bins.last().to));
+        }
+    }
+    if (curves.isEmpty()) {
+        low = 55;
+        high = 77;
+    }
+    const Frame frame = frameIn(
+        painter, area, Margins{limitLabelsHeight(painter), 0, 0},
+        [&](int steps) { return axisOver(0, most * 1.04, steps, 1, QStringLiteral("Anteil der Eier (%)")); },
+        [&](qreal width, const QFontMetricsF &metrics) {
+            return xAxisFitting(low, high, width, metrics, 10, QStringLiteral("HU"));
+        });
+    paintAxes(painter, frame, true);
+    const qreal width = QFontMetricsF(painter.font()).height() * 0.16;
+    painter.setBrush(Qt::NoBrush);
+    painter.setClipRect(frame.plot, Qt::IntersectClip);
+    for (qsizetype c = 0; c < curves.size(); ++c) {
+        const QList<HistogramBin> &bins = curves[c].bins;
+        if (bins.isEmpty())
+            continue;
+        // The outline of the bars: up and down the bins' edges, from and back to 0.
+        QPainterPath outline(QPointF(frame.xOf(qreal(bins.first().from)), frame.yOf(0)));
+        for (qsizetype b = 0; b < bins.size(); ++b) {
+            const qreal y = frame.yOf(shares[c][b]);
+            outline.lineTo(frame.xOf(qreal(bins[b].from)), y);
+            outline.lineTo(frame.xOf(qreal(bins[b].to)), y);
+        }
+        outline.lineTo(frame.xOf(qreal(bins.last().to)), frame.yOf(0));
+        painter.setPen(ComparisonPen(int(c), width));
+        painter.drawPath(outline);
+    }
+    painter.setClipping(false);
+    paintVerticalLimits(painter, frame, limitsOf(allLimits));
+    if (curves.isEmpty())
+        return paintNoValues(painter, frame);
+    return frame.plot;
 }

@@ -2,21 +2,46 @@
 
 // The charts of a series, painted on any QPainter, so that the window, the
 // print and the PDF report show the same: a histogram of the HU values
-// with the grade limits marked, and HU against weight.
+// with the grade limits marked, HU against weight, and the histograms of
+// several series over each other for their comparison.
+//
+// Each chart fits itself into `area` in the painter's font: axis titles
+// with units, ticks with labels on both axes, the grade limits as dashed
+// lines named "AA 72", "A 60". Nothing is drawn outside the frame of the
+// plot but the labels around it. The painter's pen, brush and clipping are
+// left as they were. Each returns the frame of its plot.
 
 #include "Grades.h"
 #include "stats/Histogram.h"
 
 #include <QList>
+#include <QPen>
 #include <QPointF>
 #include <QRectF>
+#include <QString>
 
 class QPainter;
 
 // `bins` from BinValues; the limits are drawn as dashed lines.
-void PaintHistogram(QPainter &painter, const QRectF &area, const QList<HistogramBin> &bins,
-                    const GradeLimits &limits);
+QRectF PaintHistogram(QPainter &painter, const QRectF &area, const QList<HistogramBin> &bins,
+                      const GradeLimits &limits);
 
-// Points of (weight in g, HU).
-void PaintHuOverWeight(QPainter &painter, const QRectF &area, const QList<QPointF> &points,
-                       const GradeLimits &limits);
+// Points of (weight in g, HU). Marks get smaller and translucent as they
+// grow many, so that thousands of eggs show where they crowd.
+QRectF PaintHuOverWeight(QPainter &painter, const QRectF &area, const QList<QPointF> &points,
+                         const GradeLimits &limits);
+
+// One series' bins in a comparison; all of them binned with one width.
+struct HistogramCurve {
+    QList<HistogramBin> bins;
+    GradeLimits limits;
+};
+
+// The share of each bin (percent of the series' values) as an outline,
+// curve i drawn with ComparisonPen(i), so that series of different sizes
+// compare; every distinct limit of the curves is marked.
+QRectF PaintHistogramComparison(QPainter &painter, const QRectF &area, const QList<HistogramCurve> &curves);
+
+// The pen of curve `index`: a colour and a dash pattern of its own, so that
+// the curves stay apart on a black-and-white print too.
+QPen ComparisonPen(int index, qreal width);

@@ -1,83 +1,204 @@
 #include "SeriesReport.h"
 
 #include "HaughError.h"
-#include "PageLook.h"
 #include "PdfBytes.h"
+#include "ReportFrame.h"
 #include "SeriesChart.h"
 #include "TablePage.h"
 #include "eggs/HistoryRows.h"
 #include "numbers/DecimalText.h"
 
+#include <QFontMetricsF>
 #include <QLocale>
 #include <QPagedPaintDevice>
 #include <QPainter>
 
+#include <cmath>
 #include <span>
 
 namespace {
 
-// A table's columns: their headings and their shares of the width.
-struct Columns {
-    QStringList names;
-    std::span<const qreal> shares;
+// A table's column: its heading, its share of the width and where its texts stand.
+struct Column {
+    QString name;
+    qreal share;
+    bool right; // numbers stand right, so that their places line up
 };
 
-constexpr qreal kEggShares[] = {0.07, 0.16, 0.14, 0.17, 0.12, 0.09, 0.25};
-const Columns kEggColumns{{"Nr", "Kennung", "Gewicht (g)", "Eiklarhöhe (mm)", "HU", "Klasse", "Bemerkung"}, kEggShares};
-constexpr qreal kChangeShares[] = {0.18, 0.10, 0.25, 0.05, 0.13, 0.29};
-const Columns kChangeColumns{{"Zeit", "Benutzer", "Aktion", "Nr", "Feld", "Vorher → Nachher"}, kChangeShares};
+const Column kEggColumns[] = {{QStringLiteral("Nr"), 0.07, true},
+                              {QStringLiteral("Kennung"), 0.15, false},
+                              {QStringLiteral("Gewicht (g)"), 0.13, true},
+                              {QStringLiteral("Eiklarhöhe (mm)"), 0.18, true},
+                              {QStringLiteral("HU"), 0.10, true},
+                              {QStringLiteral("Klasse"), 0.09, false},
+                              {QStringLiteral("Bemerkung"), 0.28, false}};
+const Column kChangeColumns[] = {{QStringLiteral("Zeit"), 0.18, false},       {QStringLiteral("Benutzer"), 0.10, false},
+                                 {QStringLiteral("Aktion"), 0.25, false},     {QStringLiteral("Nr"), 0.05, false},
+                                 {QStringLiteral("Feld"), 0.13, false},
+                                 {QStringLiteral("Vorher → Nachher"), 0.29, false}};
 
-struct Layout {
-    qreal mm = 1;      // device pixels per millimetre
-    QRectF body;       // inside the margins
-    qreal line = 0;    // the height of a table row
-    int rowsFirst = 0; // egg rows on the first page, under the head
-    int rowsOther = 0; // on the pages after it
+// Heights in millimetres.
+constexpr qreal kRow = 5;      // a table row
+constexpr qreal kHeading = 6;  // a table's headings
+constexpr qreal kTitle = 8;    // a section's title
+constexpr qreal kGap = 5;      // between sections
+constexpr qreal kChart = 74;   // a chart under its title, at most
+
+const QString &formulaText()
+{
+    static const QString text =
+        QStringLiteral("HU = 100 · log10(h − 1,7 · w^0,37 + 7,6), h Eiklarhöhe in mm, w Eigewicht in g; mit der "
+                       "Konstanten 7,6. Werte mit drei gültigen Ziffern. Die Klasse folgt der HU, wie sie gezeigt "
+                       "wird (drei gültige Stellen).");
+    return text;
+}
+
+QString limitsText(const GradeLimits &limits)
+{
+    return QStringLiteral("AA ab %1, A ab %2, sonst B")
+        .arg(FormatTwoDecimals(limits.AA, DecimalChar()), FormatTwoDecimals(limits.A, DecimalChar()));
+}
+
+void black(QPainter &painter)
+{
+    painter.setPen(QPen(Qt::black, 0));
+    painter.setBrush(Qt::NoBrush);
+}
+
+// What a page holds, in order from its top.
+struct Piece {
+    enum class Kind { Summary, Eggs, Footnote, Changes };
+    Kind kind = Kind::Summary;
+    qreal top = 0;
+    qsizetype from = 0; // rows of a table
+    qsizetype to = 0;
+    bool titled = false;   // the section's title above the table
+    bool continued = false; // the section began on an earlier page
+};
+using Plan = QList<QList<Piece>>;
+
+// Lays the pieces out page after page, before anything is painted, so that
+// every page knows how many there are.
+class Planner {
+public:
+    explicit Planner(const ReportGeometry &geometry) : m_geometry(geometry), m_y(geometry.content.top()) {}
+
+    qreal mm(qreal millimetres) const { return millimetres * m_geometry.mm; }
+    qreal room() const { return m_geometry.content.bottom() - m_y; }
+    bool atTop() const { return m_y <= m_geometry.content.top(); }
+    void newPage()
+    {
+        m_plan.append(QList<Piece>());
+        m_y = m_geometry.content.top();
+    }
+    void gap()
+    {
+        if (!atTop())
+            m_y += mm(kGap);
+    }
+    void place(Piece piece, qreal height)
+    {
+        piece.top = m_y;
+        m_plan.last().append(piece);
+        m_y += height;
+    }
+    // A table over as many pages as it takes; it starts here when at least
+    // `least` of its rows fit under its title, else on a new page.
+    void placeTable(Piece::Kind kind, qsizetype rows, qsizetype least, bool titleOnEveryPage)
+    {
+        gap();
+        const auto height = [&](qsizetype count, bool titled) {
+            return (titled ? mm(kTitle) : 0) + mm(kHeading) + qreal(std::max<qsizetype>(1, count)) * mm(kRow);
+        };
+        if (!atTop() && height(std::min(rows, least), true) > room())
+            newPage();
+        qsizetype next = 0;
+        bool first = true;
+        do {
+            const bool titled = first || titleOnEveryPage;
+            const qreal under = room() - (titled ? mm(kTitle) : 0) - mm(kHeading);
+            const qsizetype fit = std::max<qsizetype>(1, qsizetype(under / mm(kRow) + 1e-6));
+            const qsizetype to = std::min(rows, next + fit);
+            place(Piece{kind, 0, next, to, titled, !first}, height(to - next, titled));
+            next = to;
+            first = false;
+            if (next < rows)
+                newPage();
+        } while (next < rows);
+    }
+    void placeBlock(Piece::Kind kind, qreal height)
+    {
+        gap();
+        if (!atTop() && height > room())
+            newPage();
+        place(Piece{kind, 0, 0, 0, false, false}, height);
+    }
+    Plan plan() const { return m_plan; }
+
+private:
+    const ReportGeometry &m_geometry;
+    Plan m_plan = Plan(1); // the first page
+    qreal m_y;
 };
 
-Layout layOut(const QPagedPaintDevice &device)
-{
-    Layout layout;
-    layout.mm = device.logicalDpiY() / 25.4;
-    layout.body = QRectF(20 * layout.mm, 15 * layout.mm, device.width() - 35 * layout.mm,
-                         device.height() - 30 * layout.mm);
-    layout.line = 6 * layout.mm;
-    const qreal headHeight = 62 * layout.mm;
-    const qreal footer = 10 * layout.mm;
-    layout.rowsFirst = std::max(1, int((layout.body.height() - headHeight - footer) / layout.line) - 1);
-    layout.rowsOther = std::max(1, int((layout.body.height() - footer) / layout.line) - 1);
-    return layout;
-}
-
-void setFont(QPainter &painter, qreal points, bool bold = false)
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    painter.setFont(font);
-}
-
-// A table under its headings from `top` on, one line a row, long texts cut.
-void paintTable(QPainter &painter, const Layout &layout, qreal top, const Columns &columns,
+// A table's rows from `top` on, under its headings; long texts cut.
+void paintTable(QPainter &painter, const ReportGeometry &geometry, qreal top, std::span<const Column> columns,
                 const QList<QStringList> &rows)
 {
-    const auto cells = [&](const QStringList &texts, qreal y, bool bold) {
-        setFont(painter, 9, bold);
-        qreal x = layout.body.left();
-        for (qsizetype c = 0; c < texts.size(); ++c) {
-            const qreal width = layout.body.width() * columns.shares[size_t(c)];
-            painter.drawText(QRectF(x, y, width - layout.mm, layout.line), Qt::AlignVCenter | Qt::AlignLeft,
-                             painter.fontMetrics().elidedText(texts[c], Qt::ElideRight, int(width - 2 * layout.mm)));
-            x += width;
+    const qreal mm = geometry.mm;
+    const qreal left = geometry.body.left();
+    const qreal width = geometry.body.width();
+    const auto cells = [&](const QStringList &texts, qreal rowTop, qreal height, const QFontMetricsF &metrics) {
+        const qreal baseline = rowTop + (height + metrics.ascent() - metrics.descent()) / 2;
+        if (texts.size() == 1) { // a note across the table
+            painter.drawText(QPointF(left, baseline), metrics.elidedText(texts[0], Qt::ElideRight, width));
+            return;
+        }
+        qreal x = left;
+        for (qsizetype c = 0; c < texts.size() && c < qsizetype(columns.size()); ++c) {
+            const Column &column = columns[size_t(c)];
+            const qreal columnWidth = width * column.share;
+            const qreal room = columnWidth - 3 * mm;
+            QString text = texts[c];
+            qreal textWidth = metrics.horizontalAdvance(text);
+            if (textWidth > room) {
+                text = metrics.elidedText(text, Qt::ElideRight, room);
+                textWidth = metrics.horizontalAdvance(text);
+            }
+            const qreal textLeft = column.right ? x + columnWidth - 2 * mm - textWidth : x + (c > 0 ? mm : 0);
+            painter.drawText(QPointF(textLeft, baseline), text);
+            x += columnWidth;
         }
     };
-    cells(columns.names, top, true);
-    painter.drawLine(QPointF(layout.body.left(), top + layout.line), QPointF(layout.body.right(), top + layout.line));
-    qreal y = top + layout.line;
+    black(painter);
+    SetReportFont(painter, 9, true);
+    QStringList names;
+    for (const Column &column : columns)
+        names << column.name;
+    cells(names, top, kHeading * mm, QFontMetricsF(painter.font()));
+    qreal y = top + kHeading * mm;
+    painter.drawLine(QPointF(left, y), QPointF(left + width, y));
+    SetReportFont(painter, 9);
+    const QFontMetricsF metrics(painter.font());
+    // Every other row shaded, so that the eye keeps to a long row.
+    for (qsizetype r = 1; r < rows.size(); r += 2)
+        painter.fillRect(QRectF(left, y + qreal(r) * kRow * mm, width, kRow * mm), QColor(0xF0, 0xF0, 0xF0));
     for (const QStringList &row : rows) {
-        cells(row, y, false);
-        y += layout.line;
+        cells(row, y, kRow * mm, metrics);
+        y += kRow * mm;
     }
+}
+
+void paintTitle(QPainter &painter, qreal left, qreal top, qreal mm, const QString &title)
+{
+    black(painter);
+    SetReportFont(painter, 11, true);
+    painter.drawText(QPointF(left, top + 5.5 * mm), title);
+}
+
+void paintTitle(QPainter &painter, const ReportGeometry &geometry, qreal top, const QString &title)
+{
+    paintTitle(painter, geometry.body.left(), top, geometry.mm, title);
 }
 
 QStringList eggRow(const EvaluatedEgg &row)
@@ -95,18 +216,208 @@ QStringList changeRow(const HistoryRow &row, bool named)
             named ? row.nr : QString(), row.field, (row.before + QStringLiteral(" → ") + row.after).trimmed()};
 }
 
-void newPage(QPagedPaintDevice &device)
+// The value of a row of the statistics table by its name.
+QString valueOf(const QList<StatisticsRow> &table, const QString &name)
 {
-    if (!device.newPage())
-        throw EHaughError::pageNotFinished();
+    for (const StatisticsRow &row : table) {
+        if (row.name == name)
+            return row.value;
+    }
+    return {};
 }
 
-void paintFooter(QPainter &painter, const Layout &layout, int page, int pages, const QString &name)
+// Everything about the series: what the head says, the statistics, the
+// grades and both charts; the first page holds it whole.
+struct Summary {
+    const SeriesHead &head;
+    const QList<EvaluatedEgg> &eggs;
+
+    static constexpr int kRemarkLines = 3; // at most; a longer remark is cut
+
+    struct Field {
+        QString name;
+        QString value;
+        int lines; // 1, or 0 for the remark's own
+    };
+    QList<Field> fields() const
+    {
+        return {{QStringLiteral("Datum"), ReportDateText(head.date), 1},
+                {QStringLiteral("Herde/Stall"), head.flock, 1},
+                {QStringLiteral("Alter der Herde (Wochen)"), head.ageWeeks, 1},
+                {QStringLiteral("Prüfer"), head.examiner, 1},
+                {QStringLiteral("Bemerkung"), head.remark, 0}};
+    }
+
+    static qreal valueLeft(const ReportGeometry &geometry) { return geometry.body.left() + 50 * geometry.mm; }
+
+    // The remark word-wrapped into at most kRemarkLines, the last cut with "…".
+    QStringList remarkLines(QPainter &painter, const ReportGeometry &geometry) const
+    {
+        SetReportFont(painter, 10);
+        const QFontMetricsF metrics(painter.font());
+        const qreal width = geometry.body.right() - valueLeft(geometry);
+        QStringList lines;
+        for (const QString &paragraph : head.remark.split(u'\n')) {
+            QString line;
+            for (const QString &word : paragraph.split(u' ', Qt::SkipEmptyParts)) {
+                const QString longer = line.isEmpty() ? word : line + u' ' + word;
+                if (!line.isEmpty() && metrics.horizontalAdvance(longer) > width) {
+                    lines << line;
+                    line = word;
+                } else {
+                    line = longer;
+                }
+            }
+            lines << line;
+        }
+        if (lines.size() > kRemarkLines) {
+            lines.resize(kRemarkLines);
+            lines.last() += QStringLiteral(" …");
+        }
+        for (QString &line : lines)
+            line = metrics.elidedText(line, Qt::ElideRight, width);
+        return lines;
+    }
+
+    // The head's and the statistics' heights; the charts take what is left, up to kChart each.
+    struct Heights {
+        qreal fixed = 0;
+        qreal chart = 0;
+    };
+    Heights heights(QPainter &painter, const ReportGeometry &geometry) const
+    {
+        const qreal mm = geometry.mm;
+        Heights heights;
+        heights.fixed = 10 * mm + qreal(fields().size() - 1 + remarkLines(painter, geometry).size()) * 5 * mm +
+                        kGap * mm + 38 * mm + 2 * (kGap * mm + 7 * mm);
+        heights.chart = std::min(kChart * mm, (geometry.content.height() - heights.fixed) / 2);
+        return heights;
+    }
+
+    qreal height(QPainter &painter, const ReportGeometry &geometry) const
+    {
+        const Heights both = heights(painter, geometry);
+        return both.fixed + 2 * both.chart;
+    }
+
+    void paint(QPainter &painter, const ReportGeometry &geometry) const
+    {
+        const qreal mm = geometry.mm;
+        const QRectF &body = geometry.body;
+        const qreal chart = heights(painter, geometry).chart;
+        qreal y = geometry.content.top();
+        black(painter);
+        SetReportFont(painter, 15, true);
+        const QFontMetricsF titleMetrics(painter.font());
+        painter.drawText(QPointF(body.left(), y + titleMetrics.ascent()),
+                         titleMetrics.elidedText(QStringLiteral("Messreihe: %1").arg(head.name), Qt::ElideRight,
+                                                 body.width()));
+        y += 10 * mm;
+
+        const QStringList remark = remarkLines(painter, geometry);
+        SetReportFont(painter, 10);
+        const QFontMetricsF metrics(painter.font());
+        const qreal left = valueLeft(geometry);
+        for (const Field &field : fields()) {
+            painter.drawText(QPointF(body.left(), y + 4 * mm), field.name + u':');
+            const QStringList lines =
+                field.lines == 1 ? QStringList{metrics.elidedText(QString(field.value).replace(u'\n', u' '),
+                                                                  Qt::ElideRight, body.right() - left)}
+                                 : remark;
+            for (const QString &line : lines) {
+                painter.drawText(QPointF(left, y + 4 * mm), line);
+                y += 5 * mm;
+            }
+        }
+        y += kGap * mm;
+
+        paintStatistics(painter, geometry, y);
+        y += 38 * mm + kGap * mm;
+
+        QList<Extended> values;
+        QList<QPointF> points;
+        for (const EvaluatedEgg &egg : eggs) {
+            if (egg.valid) {
+                values << egg.value;
+                points << QPointF(double(egg.weight), double(egg.value));
+            }
+        }
+        const Extended width = HistogramBinWidth(values);
+        paintTitle(painter, geometry, y,
+                   QStringLiteral("Verteilung der HU (Säulen zu je %1 HU)").arg(double(width)));
+        SetReportFont(painter, 8);
+        PaintHistogram(painter, QRectF(body.left(), y + 7 * mm, body.width(), chart), BinValues(values, width),
+                       head.limits());
+        y += 7 * mm + chart + kGap * mm;
+        paintTitle(painter, geometry, y,
+                   points.size() == 1 ? QStringLiteral("HU über dem Eigewicht (1 gültiges Ei)")
+                                      : QStringLiteral("HU über dem Eigewicht (%1 gültige Eier)").arg(points.size()));
+        SetReportFont(painter, 8);
+        PaintHuOverWeight(painter, QRectF(body.left(), y + 7 * mm, body.width(), chart), points, head.limits());
+    }
+
+    // The statistics at the left, the grades with their shares at the right.
+    void paintStatistics(QPainter &painter, const ReportGeometry &geometry, qreal top) const
+    {
+        const qreal mm = geometry.mm;
+        const qreal left = geometry.body.left();
+        const QList<StatisticsRow> table = SeriesStatisticsTable(StatisticsOf(eggs, head.limits()), DecimalChar());
+        paintTitle(painter, geometry, top, QStringLiteral("Statistik der HU"));
+        SetReportFont(painter, 10);
+        const auto right = [&](qreal x, qreal baseline, const QString &text) {
+            painter.drawText(QPointF(x - QFontMetricsF(painter.font()).horizontalAdvance(text), baseline), text);
+        };
+        qreal y = top + 8 * mm;
+        for (const QString &name : {QStringLiteral("Anzahl"), QStringLiteral("Mittelwert"),
+                                    QStringLiteral("Standardabweichung"), QStringLiteral("Variationskoeffizient (%)"),
+                                    QStringLiteral("Minimum"), QStringLiteral("Maximum")}) {
+            painter.drawText(QPointF(left, y + 4 * mm), name);
+            right(left + 82 * mm, y + 4 * mm, valueOf(table, name));
+            y += 5 * mm;
+        }
+
+        const qreal grades = left + 95 * mm;
+        paintTitle(painter, grades, top, mm, QStringLiteral("Klassen"));
+        SetReportFont(painter, 10);
+        const GradeLimits limits = head.limits();
+        const QString aa = FormatTwoDecimals(limits.AA, DecimalChar());
+        const QString a = FormatTwoDecimals(limits.A, DecimalChar());
+        const QStringList heading{QStringLiteral("Klasse"), QStringLiteral("HU"), QStringLiteral("Anzahl"),
+                                  QStringLiteral("Anteil (%)")};
+        const QList<QStringList> rows{
+            {QStringLiteral("AA"), QStringLiteral("ab %1").arg(aa), valueOf(table, QStringLiteral("AA")),
+             valueOf(table, QStringLiteral("AA (%)"))},
+            {QStringLiteral("A"), QStringLiteral("%1 bis unter %2").arg(a, aa), valueOf(table, QStringLiteral("A")),
+             valueOf(table, QStringLiteral("A (%)"))},
+            {QStringLiteral("B"), QStringLiteral("unter %1").arg(a), valueOf(table, QStringLiteral("B")),
+             valueOf(table, QStringLiteral("B (%)"))},
+            {QStringLiteral("ungültig"), QString(), valueOf(table, QStringLiteral("ungültig")), QString()}};
+        y = top + 8 * mm;
+        const auto row = [&](const QStringList &texts) {
+            painter.drawText(QPointF(grades, y + 4 * mm), texts[0]);
+            painter.drawText(QPointF(grades + 17 * mm, y + 4 * mm), texts[1]);
+            right(grades + 62 * mm, y + 4 * mm, texts[2]);
+            right(grades + 80 * mm, y + 4 * mm, texts[3]);
+            y += 5 * mm;
+        };
+        SetReportFont(painter, 10, true);
+        row(heading);
+        painter.drawLine(QPointF(grades, y + 0.5 * mm), QPointF(grades + 80 * mm, y + 0.5 * mm));
+        y += 1 * mm;
+        SetReportFont(painter, 10);
+        for (const QStringList &texts : rows)
+            row(texts);
+    }
+};
+
+void paintFootnote(QPainter &painter, const ReportGeometry &geometry, qreal top, const GradeLimits &limits)
 {
-    setFont(painter, 8);
-    const QRectF footer(layout.body.left(), layout.body.bottom() - 6 * layout.mm, layout.body.width(), 6 * layout.mm);
-    painter.drawText(footer, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Messreihe %1").arg(name));
-    painter.drawText(footer, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Seite %1 von %2").arg(page).arg(pages));
+    const qreal mm = geometry.mm;
+    black(painter);
+    painter.drawLine(QPointF(geometry.body.left(), top), QPointF(geometry.body.left() + 50 * mm, top));
+    SetReportFont(painter, 9);
+    painter.drawText(QRectF(geometry.body.left(), top + 1.5 * mm, geometry.body.width(), 20 * mm), Qt::TextWordWrap,
+                     formulaText() + QStringLiteral(" Klassen: ") + limitsText(limits) + u'.');
 }
 
 } // namespace
@@ -114,102 +425,61 @@ void paintFooter(QPainter &painter, const Layout &layout, int page, int pages, c
 void PaintSeriesReport(QPainter &painter, QPagedPaintDevice &device, const SeriesHead &head,
                        const QList<EvaluatedEgg> &eggs, const QList<HistoryEntry> &changes)
 {
-    const Layout layout = layOut(device);
-    const qsizetype afterFirst = std::max<qsizetype>(0, eggs.size() - layout.rowsFirst);
-    const int tablePages = 1 + int((afterFirst + layout.rowsOther - 1) / layout.rowsOther);
+    const ReportGeometry geometry = ReportGeometryOf(device);
     const QList<HistoryRow> changeRows = HistoryRows(changes);
-    const int changeRowsPerPage = std::max(1, layout.rowsOther - 2); // under the section's title
-    const int changePages = int((changeRows.size() + changeRowsPerPage - 1) / changeRowsPerPage);
-    // The statistics and the chart on a page of their own, the changes after them.
-    const int pages = tablePages + 1 + changePages;
-    painter.setPen(QPen(Qt::black, 0));
 
-    // The head.
-    setFont(painter, 16, true);
-    qreal y = layout.body.top();
-    painter.drawText(QRectF(layout.body.left(), y, layout.body.width(), 10 * layout.mm), Qt::AlignLeft | Qt::AlignTop,
-                     QStringLiteral("Messreihe: %1").arg(head.name));
-    y += 12 * layout.mm;
-    setFont(painter, 10);
-    const QList<QPair<QString, QString>> fields{
-        {QStringLiteral("Datum"), QLocale(QLocale::German).toString(head.date, QStringLiteral("dd.MM.yyyy"))},
-        {QStringLiteral("Herde/Stall"), head.flock},
-        {QStringLiteral("Alter der Herde (Wochen)"), head.ageWeeks},
-        {QStringLiteral("Prüfer"), head.examiner},
-        {QStringLiteral("Bemerkung"), head.remark},
-        {QStringLiteral("Klassengrenzen"), QStringLiteral("AA ab %1, A ab %2, sonst B")
-                                               .arg(FormatTwoDecimals(head.limits().AA, DecimalChar()),
-                                                    FormatTwoDecimals(head.limits().A, DecimalChar()))}};
-    for (const auto &[name, value] : fields) {
-        painter.drawText(QPointF(layout.body.left(), y + 5 * layout.mm), name + u':');
-        painter.drawText(QPointF(layout.body.left() + 55 * layout.mm, y + 5 * layout.mm), value);
-        y += 7 * layout.mm;
-    }
-    y = layout.body.top() + 62 * layout.mm;
+    Planner planner(geometry);
+    const Summary summary{head, eggs};
+    planner.place(Piece{Piece::Kind::Summary, 0, 0, 0, false, false}, summary.height(painter, geometry));
+    // The table after the summary only when it fits there whole.
+    planner.placeTable(Piece::Kind::Eggs, eggs.size(), std::max<qsizetype>(1, eggs.size()), false);
+    planner.placeBlock(Piece::Kind::Footnote, 20 * geometry.mm);
+    if (!changeRows.isEmpty())
+        planner.placeTable(Piece::Kind::Changes, changeRows.size(), 3, true);
+    const Plan plan = planner.plan();
 
-    // The egg table, page by page.
-    qsizetype next = 0;
-    for (int page = 1; page <= tablePages; ++page) {
-        if (page > 1) {
-            newPage(device);
-            y = layout.body.top();
+    const QString date = ReportDateText(head.date);
+    const ReportFrameTexts frame{QStringLiteral("Messreihe %1").arg(head.name), date,
+                                 date.isEmpty() ? QStringLiteral("Messreihe %1").arg(head.name)
+                                                : QStringLiteral("Messreihe %1, %2").arg(head.name, date)};
+    for (qsizetype page = 0; page < plan.size(); ++page) {
+        if (page > 0)
+            NewReportPage(device);
+        for (const Piece &piece : plan[page]) {
+            switch (piece.kind) {
+            case Piece::Kind::Summary:
+                summary.paint(painter, geometry);
+                break;
+            case Piece::Kind::Eggs: {
+                qreal top = piece.top;
+                if (piece.titled) {
+                    paintTitle(painter, geometry, top, QStringLiteral("Eier"));
+                    top += kTitle * geometry.mm;
+                }
+                QList<QStringList> rows;
+                for (qsizetype i = piece.from; i < piece.to; ++i)
+                    rows << eggRow(eggs[i]);
+                if (eggs.isEmpty())
+                    rows << QStringList{QStringLiteral("Keine Eier erfasst.")};
+                paintTable(painter, geometry, top, kEggColumns, rows);
+                break;
+            }
+            case Piece::Kind::Footnote:
+                paintFootnote(painter, geometry, piece.top, head.limits());
+                break;
+            case Piece::Kind::Changes: {
+                paintTitle(painter, geometry, piece.top,
+                           piece.continued ? QStringLiteral("Änderungen (Fortsetzung)")
+                                           : QStringLiteral("Änderungen"));
+                QList<QStringList> rows;
+                for (qsizetype i = piece.from; i < piece.to; ++i)
+                    rows << changeRow(changeRows[i], changeRows[i].first || i == piece.from);
+                paintTable(painter, geometry, piece.top + kTitle * geometry.mm, kChangeColumns, rows);
+                break;
+            }
+            }
         }
-        const qsizetype rows = page == 1 ? layout.rowsFirst : layout.rowsOther;
-        const qsizetype to = std::min<qsizetype>(eggs.size(), next + rows);
-        QList<QStringList> texts;
-        for (qsizetype i = next; i < to; ++i)
-            texts << eggRow(eggs[i]);
-        paintTable(painter, layout, y, kEggColumns, texts);
-        next = to;
-        paintFooter(painter, layout, page, pages, head.name);
-    }
-
-    // The statistics, the histogram and the formula.
-    newPage(device);
-    y = layout.body.top();
-    setFont(painter, 12, true);
-    painter.drawText(QPointF(layout.body.left(), y + 6 * layout.mm), QStringLiteral("Statistik"));
-    y += 10 * layout.mm;
-    setFont(painter, 10);
-    const SampleStatistics statistics = StatisticsOf(eggs, head.limits());
-    for (const StatisticsRow &row : SeriesStatisticsTable(statistics, DecimalChar())) {
-        painter.drawText(QPointF(layout.body.left(), y + 5 * layout.mm), row.name);
-        painter.drawText(QPointF(layout.body.left() + 70 * layout.mm, y + 5 * layout.mm), row.value);
-        y += 6 * layout.mm;
-    }
-    y += 5 * layout.mm;
-    QList<Extended> values;
-    for (const EvaluatedEgg &egg : eggs) {
-        if (egg.valid)
-            values << egg.value;
-    }
-    setFont(painter, 8);
-    const QRectF chart(layout.body.left(), y, layout.body.width(), 70 * layout.mm);
-    painter.save(); // the chart's colours stay in the chart
-    PaintHistogram(painter, chart, BinValues(values), head.limits());
-    painter.restore();
-    y = chart.bottom() + 8 * layout.mm;
-    setFont(painter, 9);
-    painter.drawText(QRectF(layout.body.left(), y, layout.body.width(), 20 * layout.mm), Qt::TextWordWrap,
-                     QStringLiteral("HU = 100 · log10(h − 1,7 · w^0,37 + 7,6), h Eiklarhöhe in mm, w Eigewicht in g; "
-                                    "mit der Konstanten 7,6. Werte mit drei gültigen Ziffern. Die Klasse folgt der "
-                                    "HU, wie sie gezeigt wird (drei gültige Stellen)."));
-    paintFooter(painter, layout, tablePages + 1, pages, head.name);
-
-    // The changes, as many pages as they take.
-    for (int page = 0; page < changePages; ++page) {
-        newPage(device);
-        y = layout.body.top();
-        setFont(painter, 12, true);
-        painter.drawText(QPointF(layout.body.left(), y + 6 * layout.mm),
-                         page == 0 ? QStringLiteral("Änderungen") : QStringLiteral("Änderungen (Fortsetzung)"));
-        const qsizetype from = qsizetype(page) * changeRowsPerPage;
-        const qsizetype to = std::min<qsizetype>(changeRows.size(), from + changeRowsPerPage);
-        QList<QStringList> texts;
-        for (qsizetype i = from; i < to; ++i)
-            texts << changeRow(changeRows[i], changeRows[i].first || i == from);
-        paintTable(painter, layout, y + 2 * layout.line, kChangeColumns, texts);
-        paintFooter(painter, layout, tablePages + 2 + page, pages, head.name);
+        PaintReportFrame(painter, geometry, frame, int(page + 1), int(plan.size()));
     }
 }
 

@@ -1,10 +1,14 @@
 #pragma once
 
-// The report of one series on paper or in a PDF: the head, the egg table over
-// as many pages as it needs with a page number on each, the statistics and
-// the histogram, the formula with its constant 7.6 and the grade rule, and,
-// when there are any, the changes, one line per changed field (time, user,
-// action, Nr, field, before → after) over as many pages as they need.
+// The report of one series on paper or in a PDF, A4 portrait, to be filed
+// and sent on: the first page holds the summary (the head, the statistics,
+// the grades with their shares, the histogram and HU over weight); the egg
+// table follows over as many pages as it needs, its headings on each; then
+// the formula with its constant 7.6 and the grade rule, and, when there are
+// any, the changes, one line per changed field (time, user, action, Nr,
+// field, before → after). Every page has the same head line and footer
+// (ReportFrame.h): the series, its date, the program and "Seite N von M".
+// The pages are laid out before the first is painted, so that M is known.
 
 #include "eggs/Evaluation.h"
 #include "eggs/History.h"

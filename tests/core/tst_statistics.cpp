@@ -6,6 +6,9 @@
 
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
+
 Q_DECLARE_METATYPE(GradeLimits)
 Q_DECLARE_METATYPE(Grade)
 
@@ -24,6 +27,8 @@ private slots:
     void mergedHalvesAreTheWhole();
     void binning_data();
     void binning();
+    void binWidth_data();
+    void binWidth();
 };
 
 void TestStatistics::gradeOnTheShownValue_data()
@@ -117,20 +122,70 @@ void TestStatistics::mergedHalvesAreTheWhole()
 void TestStatistics::binning_data()
 {
     QTest::addColumn<Values>("values");
+    QTest::addColumn<Extended>("width");
     QTest::addColumn<Bins>("bins");
 
-    QTest::newRow("none") << Values{} << Bins{};
-    QTest::newRow("one value") << Values{72} << Bins{{70, 75, 1}};
+    QTest::newRow("none") << Values{} << Extended(5) << Bins{};
+    QTest::newRow("one value") << Values{72} << Extended(5) << Bins{{70, 75, 1}};
     QTest::newRow("a limit is the start of its bin")
-        << Values{60, 64.99L, 65, 72} << Bins{{60, 65, 2}, {65, 70, 1}, {70, 75, 1}};
-    QTest::newRow("empty bins between") << Values{41, 58} << Bins{{40, 45, 1}, {45, 50, 0}, {50, 55, 0}, {55, 60, 1}};
+        << Values{60, 64.99L, 65, 72} << Extended(5) << Bins{{60, 65, 2}, {65, 70, 1}, {70, 75, 1}};
+    QTest::newRow("empty bins between")
+        << Values{41, 58} << Extended(5) << Bins{{40, 45, 1}, {45, 50, 0}, {50, 55, 0}, {55, 60, 1}};
+    QTest::newRow("2 HU: both usual limits are edges")
+        << Values{59.99L, 60, 71.99L, 72} << Extended(2)
+        << Bins{{58, 60, 1}, {60, 62, 1}, {62, 64, 0}, {64, 66, 0}, {66, 68, 0}, {68, 70, 0}, {70, 72, 1}, {72, 74, 1}};
+    QTest::newRow("10 HU") << Values{55, 100, 99.9L} << Extended(10)
+                           << Bins{{50, 60, 1}, {60, 70, 0}, {70, 80, 0}, {80, 90, 0}, {90, 100, 1}, {100, 110, 1}};
 }
 
 void TestStatistics::binning()
 {
     QFETCH(Values, values);
+    QFETCH(Extended, width);
     QFETCH(Bins, bins);
-    QCOMPARE(BinValues(values), bins);
+    QCOMPARE(BinValues(values, width), bins);
+}
+
+// n values evenly from `low` to `high`.
+static Values spread(int n, Extended low, Extended high)
+{
+    Values values;
+    for (int i = 0; i < n; ++i)
+        values << low + (high - low) * Extended(i) / Extended(std::max(1, n - 1));
+    return values;
+}
+
+void TestStatistics::binWidth_data()
+{
+    QTest::addColumn<Values>("values");
+    QTest::addColumn<Extended>("width");
+
+    QTest::newRow("no values") << Values{} << Extended(10);
+    QTest::newRow("one value") << Values{85.3L} << Extended(2);
+    QTest::newRow("a few close together: 2 HU") << spread(12, 70, 86) << Extended(2);
+    QTest::newRow("30 eggs over 44 HU: 5 HU") << spread(30, 56, 100) << Extended(5);
+    QTest::newRow("30 eggs over 60 HU: 10 HU") << spread(30, 40, 100) << Extended(10);
+    QTest::newRow("200 eggs over 40 HU: 5 HU") << spread(200, 55, 95) << Extended(5);
+    QTest::newRow("5000 eggs over 40 HU: 2 HU") << spread(5000, 55, 95) << Extended(2);
+    QTest::newRow("wider than 10 HU bins can cover: 10 HU") << spread(20, 10, 190) << Extended(10);
+}
+
+void TestStatistics::binWidth()
+{
+    QFETCH(Values, values);
+    QFETCH(Extended, width);
+    QCOMPARE(HistogramBinWidth(values), width);
+    // The bins drawn by default are that wide and start on a multiple of it.
+    const Bins bins = BinValues(values);
+    QCOMPARE(bins.isEmpty(), values.isEmpty());
+    for (const HistogramBin &bin : bins) {
+        QCOMPARE(bin.to - bin.from, width);
+        QCOMPARE(std::fmod(bin.from, width), Extended(0));
+    }
+    int counted = 0;
+    for (const HistogramBin &bin : bins)
+        counted += bin.count;
+    QCOMPARE(counted, int(values.size()));
 }
 
 QTEST_APPLESS_MAIN(TestStatistics)

@@ -3,15 +3,37 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// How many bins run from the bin of `low` to that of `high`.
+Extended binCount(Extended low, Extended high, Extended width)
+{
+    return std::floor(high / width) - std::floor(low / width) + 1;
+}
+
+} // namespace
+
+Extended HistogramBinWidth(const QList<Extended> &values)
+{
+    if (values.isEmpty())
+        return 10;
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    const Extended most = std::max<Extended>(10, std::sqrt(Extended(values.size())));
+    for (const Extended width : {Extended(2), Extended(5)}) {
+        if (binCount(*low, *high, width) <= most)
+            return width;
+    }
+    return 10;
+}
+
 QList<HistogramBin> BinValues(const QList<Extended> &values, Extended width)
 {
     if (values.isEmpty() || !(width > 0))
         return {};
     const auto [low, high] = std::minmax_element(values.begin(), values.end());
     const Extended first = std::floor(*low / width);
-    const Extended last = std::floor(*high / width);
     // A sample is a few hundred eggs; a wild value must not make millions of bins.
-    const qsizetype count = qsizetype(std::min<Extended>(last - first + 1, 1000));
+    const qsizetype count = qsizetype(std::min<Extended>(binCount(*low, *high, width), 1000));
     QList<HistogramBin> bins(count);
     for (qsizetype i = 0; i < count; ++i)
         bins[i] = HistogramBin{(first + Extended(i)) * width, (first + Extended(i) + 1) * width, 0};
@@ -20,4 +42,9 @@ QList<HistogramBin> BinValues(const QList<Extended> &values, Extended width)
         ++bins[at].count;
     }
     return bins;
+}
+
+QList<HistogramBin> BinValues(const QList<Extended> &values)
+{
+    return BinValues(values, HistogramBinWidth(values));
 }

@@ -17,5 +17,12 @@ struct HistogramBin {
     friend bool operator==(const HistogramBin &, const HistogramBin &) = default;
 };
 
+// The width a reader expects of the bins of these values: the narrowest of
+// 2, 5 and 10 HU that gives at most max(10, √n) bins, else 10 HU. A few
+// eggs get wide bins with something in them, thousands fine ones.
+Extended HistogramBinWidth(const QList<Extended> &values);
+
 // No bins for no values; width must be positive.
-QList<HistogramBin> BinValues(const QList<Extended> &values, Extended width = 5);
+QList<HistogramBin> BinValues(const QList<Extended> &values, Extended width);
+// With the width HistogramBinWidth chooses.
+QList<HistogramBin> BinValues(const QList<Extended> &values);
