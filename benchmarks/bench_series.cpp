@@ -15,6 +15,9 @@ class BenchSeries : public QObject {
 private slots:
     void initTestCase() { SetDecimalSymbol(QStringLiteral(",")); }
     void openWindowOn100000Eggs();
+    void openWindowOnAnEmptyDatabase();
+    void openStoreOn100000Eggs();
+    void listOf2000SeriesWithoutCounts();
     void searchKeystrokeOn100000Eggs();
     void readEveryEggOf100000();
     void recordEgg();
@@ -55,10 +58,44 @@ QString BenchSeries::largeDatabase()
 void BenchSeries::openWindowOn100000Eggs()
 {
     const QString path = largeDatabase();
+    // As the program opens it: the file checked meanwhile, the counts read
+    // on another thread.
     QBENCHMARK {
-        SeriesWindow window(std::make_unique<SeriesStore>(path));
+        SeriesWindow window(
+            std::make_unique<SeriesStore>(path, SeriesStore::Missing::Refuse, SeriesStore::Check::Meanwhile));
         window.show();
         QCoreApplication::processEvents();
+    }
+}
+
+void BenchSeries::openWindowOnAnEmptyDatabase()
+{
+    const QString path = m_dir.filePath(QStringLiteral("leer.sqlite"));
+    SeriesStore{path};
+    QBENCHMARK {
+        SeriesWindow window(
+            std::make_unique<SeriesStore>(path, SeriesStore::Missing::Refuse, SeriesStore::Check::Meanwhile));
+        window.show();
+        QCoreApplication::processEvents();
+    }
+}
+
+void BenchSeries::listOf2000SeriesWithoutCounts()
+{
+    // What the list shows before the counts come from their thread.
+    SeriesStore store(largeDatabase());
+    QBENCHMARK {
+        QCOMPARE(store.listSeriesHeads().size(), 2000);
+    }
+}
+
+void BenchSeries::openStoreOn100000Eggs()
+{
+    // The whole file checked before the store answers, as the command line
+    // opens it; the window has it checked meanwhile.
+    const QString path = largeDatabase();
+    QBENCHMARK {
+        SeriesStore store(path);
     }
 }
 

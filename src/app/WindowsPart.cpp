@@ -21,6 +21,8 @@
 #include "ProgramParts.h"
 #include "SeriesWindow.h"
 
+#include <QFileInfo>
+
 #include <cstdlib>
 #include <unistd.h>
 
@@ -90,10 +92,26 @@ int runSeriesWindow(const QStringList &arguments)
 {
     OtherWindows others;
     std::unique_ptr<SeriesWindow> series;
+    const std::optional<QString> database = DatabaseArgument(arguments);
+    // Without --database, the one open last, as long as it is still there;
+    // one that cannot be opened any more says why, and the default opens.
+    if (!database) {
+        for (const QString &last : SeriesWindow::recentDatabases().mid(0, 1)) {
+            if (!QFileInfo::exists(last))
+                continue;
+            try {
+                series = std::make_unique<SeriesWindow>(
+                    std::make_unique<SeriesStore>(last, SeriesStore::Missing::Refuse, SeriesStore::Check::Meanwhile));
+            } catch (const EHaughError &failure) {
+                HandleException(failure.message());
+            }
+        }
+    }
     try {
-        const std::optional<QString> database = DatabaseArgument(arguments);
-        series = std::make_unique<SeriesWindow>(
-            std::make_unique<SeriesStore>(database ? *database : DefaultDatabaseWithFolder()));
+        if (!series)
+            series = std::make_unique<SeriesWindow>(std::make_unique<SeriesStore>(
+                database ? *database : DefaultDatabaseWithFolder(), SeriesStore::Missing::Create,
+                SeriesStore::Check::Meanwhile));
     } catch (const EHaughError &failure) {
         HandleException(failure.message());
         return 1;

@@ -132,6 +132,15 @@ SeriesDocument::~SeriesDocument() = default;
 
 void SeriesDocument::checkForChanges()
 {
+    // The file is checked whole once the window stands, not while it opens.
+    m_store->beginCheck();
+    if (!m_damageTold) {
+        if (const QString damage = m_store->damage(); !damage.isEmpty()) {
+            m_damageTold = true;
+            m_undo.clear(); // nothing can be stored again
+            emit damaged(damage);
+        }
+    }
     try {
         if (!m_store->changedElsewhere())
             return;

@@ -73,6 +73,9 @@ signals:
     void refused(const QString &message);
     // Other programs changed these series (or made or deleted them).
     void changedElsewhere(const QSet<qint64> &series);
+    // The check of the whole file, made while the window opened, found it
+    // damaged: the store is now read-only.
+    void damaged(const QString &reason);
 
 private:
     friend class SeriesCommand;
@@ -87,4 +90,5 @@ private:
     QString m_refusal; // of the step just run, until the stack is cleared
     QTimer m_watch;
     qint64 m_seenHistory = 0;
+    bool m_damageTold = false;
 };

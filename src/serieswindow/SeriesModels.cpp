@@ -1,6 +1,7 @@
 #include "SeriesModels.h"
 
 #include "ErrorHandler.h"
+#include "HaughError.h"
 #include "eggs/Dates.h"
 #include "eggs/Measurement.h"
 #include "numbers/DecimalText.h"
@@ -18,17 +19,59 @@ constexpr int kSearchRole = Qt::UserRole + 1;
 SeriesListModel::SeriesListModel(SeriesDocument &document, QObject *parent)
     : QAbstractTableModel(parent), m_document(document)
 {
+    m_countingDone.setInterval(10);
+    connect(&m_countingDone, &QTimer::timeout, this, &SeriesListModel::takeCounts);
     reload();
+}
+
+SeriesListModel::~SeriesListModel()
+{
+    if (m_counting.valid())
+        m_counting.wait();
 }
 
 void SeriesListModel::reload()
 {
+    if (m_counting.valid())
+        m_counting.wait(); // its counts would be older than the list
     beginResetModel();
-    m_series = m_document.store().listSeries();
+    m_series = m_document.store().listSeriesHeads();
     m_searchTexts.clear();
     for (const SeriesSummary &series : std::as_const(m_series))
         m_searchTexts.append(searchTextOf(series));
     endResetModel();
+    m_counted = false;
+    m_fresh.clear();
+    // Begun once the event loop runs: the window is shown first.
+    QTimer::singleShot(0, this, [this, counting = m_document.store().countingElsewhere()] {
+        m_counting = std::async(std::launch::async, counting);
+        m_countingDone.start();
+    });
+}
+
+void SeriesListModel::takeCounts()
+{
+    if (!m_counting.valid() || m_counting.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return;
+    m_countingDone.stop();
+    QHash<qint64, SeriesSummary> counts;
+    try {
+        counts = m_counting.get();
+    } catch (const EHaughError &failure) {
+        emit countingFailed(failure.message());
+        return;
+    }
+    for (SeriesSummary &series : m_series) {
+        if (m_fresh.contains(series.id))
+            continue;
+        const SeriesSummary count = counts.value(series.id);
+        series.count = count.count;
+        series.validCount = count.validCount;
+        series.mean = count.mean;
+    }
+    m_counted = true;
+    if (!m_series.isEmpty())
+        emit dataChanged(index(0, Count), index(int(m_series.size()) - 1, Mean));
 }
 
 void SeriesListModel::refreshSeries(qint64 series)
@@ -44,6 +87,7 @@ void SeriesListModel::refreshSeries(qint64 series)
         return;
     }
     const SeriesSummary summary = m_document.store().summaryOf(series);
+    m_fresh.insert(series);
     // Newest first, by date, then by creation.
     const auto before = [&summary](const SeriesSummary &other) {
         return other.date > summary.date || (other.date == summary.date && other.id > summary.id);
@@ -112,6 +156,8 @@ QVariant SeriesListModel::data(const QModelIndex &index, int role) const
     case Date:
         return ShownDate(series.date);
     case Count:
+        if (!m_counted && !m_fresh.contains(series.id))
+            return QString(); // still being counted
         return EggCountText(series.count, series.validCount);
     default:
         return series.mean ? FormatTwoDecimals(*series.mean, DecimalChar()) : QString();
@@ -130,7 +176,7 @@ QVariant SeriesListModel::headerData(int section, Qt::Orientation orientation, i
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    static const char *const names[] = {"Bezeichnung", "Datum", "Anzahl", "Mittelwert HU"};
+    static const char *const names[] = {"Bezeichnung", "Datum", "Anzahl", "Mittel HU"};
     return QString::fromUtf8(names[section]);
 }
 

@@ -9,7 +9,11 @@
 #include "eggs/Evaluation.h"
 
 #include <QAbstractTableModel>
+#include <QSet>
+#include <QTimer>
 #include <QSortFilterProxyModel>
+
+#include <future>
 
 class SeriesListModel : public QAbstractTableModel {
     Q_OBJECT
@@ -18,7 +22,10 @@ public:
 
     explicit SeriesListModel(SeriesDocument &document, QObject *parent = nullptr);
 
-    // Reads every series and its eggs again.
+    ~SeriesListModel() override;
+
+    // Reads every series again; their counts and means follow from another
+    // thread, so that a large database shows its list at once.
     void reload();
     // Brings one series up to date: its eggs or head changed, it is new,
     // or it is gone. Reads only that series.
@@ -31,12 +38,21 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
+signals:
+    // Counting every series' eggs failed; the counts stay empty.
+    void countingFailed(const QString &reason);
+
 private:
     static QString searchTextOf(const SeriesSummary &series);
+    void takeCounts();
 
     SeriesDocument &m_document;
     QList<SeriesSummary> m_series;
     QList<QString> m_searchTexts; // beside m_series: what the search looks in
+    std::future<QHash<qint64, SeriesSummary>> m_counting;
+    QTimer m_countingDone;
+    bool m_counted = false;
+    QSet<qint64> m_fresh; // counted since the counting began: newer than it
 };
 
 // The series whose name, flock or date contains the search text; no egg is

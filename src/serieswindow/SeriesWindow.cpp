@@ -8,6 +8,7 @@
 #include "eggs/Measurement.h"
 #include "eggs/SeriesCsv.h"
 #include "SeriesChart.h"
+#include "SeriesComparison.h"
 #include "SeriesModels.h"
 #include "SeriesReport.h"
 #include "output/Output.h"
@@ -255,7 +256,16 @@ void SeriesWindow::attachDocument(std::unique_ptr<SeriesStore> store)
     connect(m_document.get(), &SeriesDocument::changedElsewhere, this, [this](const QSet<qint64> &series) {
         Guarded([this, series] { refreshElsewhere(series); })();
     });
+    connect(m_document.get(), &SeriesDocument::damaged, this, [this](const QString &reason) {
+        setEditable(false);
+        const QString message = QStringLiteral("Nur lesbar: %1 (%2)").arg(m_document->store().path(), reason);
+        showStatus(message);
+        HandleException(message);
+    });
     connect(m_eggModel, &EggTableModel::editRefused, this, [this](const QString &reason) { showStatus(reason); });
+    connect(m_listModel, &SeriesListModel::countingFailed, this, [this](const QString &reason) {
+        showStatus(QStringLiteral("Anzahl und Mittelwert der Messreihen nicht gelesen: %1").arg(ErrorBoxText(reason)));
+    });
     connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
                 Guarded([this, current] {
@@ -295,6 +305,7 @@ void SeriesWindow::attachDocument(std::unique_ptr<SeriesStore> store)
     const SeriesStore &opened = m_document->store();
     m_where->setText(QDir::toNativeSeparators(opened.path()));
     m_where->setToolTip(m_where->text());
+    m_where->setAccessibleDescription(m_where->text());
     setEditable(!opened.isReadOnly());
     showStatus(opened.isReadOnly()
                    ? QStringLiteral("Nur lesbar: %1 (%2)").arg(opened.path(), opened.readOnlyReason())
@@ -352,6 +363,8 @@ void SeriesWindow::buildLayout()
     // Fitted to the rows in sight, not to thousands at each change.
     m_list->horizontalHeader()->setResizeContentsPrecision(0);
     m_list->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_list->setWordWrap(false);
+    m_list->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     listLayout->addWidget(m_search);
     listLayout->addWidget(m_list, 1);
     listLayout->addWidget(newButton);
@@ -452,6 +465,10 @@ void SeriesWindow::buildLayout()
     m_eggs->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_eggs->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_eggs->verticalHeader()->hide();
+    m_eggs->setWordWrap(false);
+    // Numbers as wide as the rows in sight need, the remark the rest.
+    m_eggs->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_eggs->horizontalHeader()->setResizeContentsPrecision(0);
     // Rows as high as the text needs: a laptop screen shows a dozen eggs.
     m_eggs->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     m_eggs->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -511,7 +528,7 @@ void SeriesWindow::buildLayout()
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 3);
     m_splitter->setStretchFactor(2, 2);
-    m_splitter->setSizes({300, 560, 420});
+    m_splitter->setSizes({430, 560, 340});
     m_sideSplitter->setSizes({330, 400});
 
     // From the head straight to the entry row.
@@ -570,7 +587,9 @@ void SeriesWindow::buildActions()
     QAction *compareAction = action(QStringLiteral("&Vergleich…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
                                     [this] { compareSeries(); });
     compareAction->setToolTip(QStringLiteral("Die in der Liste gewählten Messreihen auf einer Seite vergleichen"));
-    file->addActions({printAction, previewAction, pdfAction, compareAction});
+    QAction *comparePdfAction = action(QStringLiteral("Vergleich als P&DF…"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C),
+                                       [this] { saveComparisonPdf(); });
+    file->addActions({printAction, previewAction, pdfAction, compareAction, comparePdfAction});
     file->addSeparator();
     file->addAction(action(QStringLiteral("&Schließen"), QKeySequence::Close, [this] { close(); }));
 
@@ -1169,12 +1188,36 @@ void SeriesWindow::saveReportPdf()
                    });
 }
 
-void SeriesWindow::compareSeries()
+QList<ComparedSeries> SeriesWindow::comparedSeries() const
 {
     const QList<qint64> chosen = selectedSeries();
     if (chosen.size() < 2)
         throw EHaughError(QStringLiteral("Für den Vergleich in der Liste mehrere Messreihen wählen (Strg+Klick)"));
-    throw EHaughError(QStringLiteral("Vergleich: noch nicht verfügbar"));
+    QList<ComparedSeries> compared;
+    for (const qint64 series : chosen) {
+        const SeriesHead head = m_document->store().head(series);
+        compared.append(ComparedSeries{head, EvaluateEggs(m_document->store().eggs(series), head.limits())});
+    }
+    return compared;
+}
+
+void SeriesWindow::compareSeries()
+{
+    const QList<ComparedSeries> compared = comparedSeries();
+    m_printer.preview(this, PrintedPages{[](QPrinter &) {}, [compared](QPainter &painter, QPrinter &printer) {
+                                             PaintSeriesComparison(painter, printer, compared);
+                                         }});
+}
+
+void SeriesWindow::saveComparisonPdf()
+{
+    const QList<ComparedSeries> compared = comparedSeries();
+    const QString path = chooseFile(QFileDialog::AcceptSave, QStringLiteral("Vergleich als PDF speichern"),
+                                    QStringLiteral("Vergleich.pdf"), QStringLiteral("PDF-Dateien (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    SaveOutput(SeriesComparisonPdf(compared), path);
+    showStatus(QStringLiteral("Gespeichert: %1").arg(path));
 }
 
 void SeriesWindow::showFormula()
@@ -1215,7 +1258,7 @@ void SeriesWindow::openDatabase(const QString &path)
     if (QFileInfo(path).canonicalFilePath() == QFileInfo(m_document->store().path()).canonicalFilePath())
         return;
     // Opened first: a file that is refused leaves the open one as it is.
-    auto store = std::make_unique<SeriesStore>(path, SeriesStore::Missing::Refuse);
+    auto store = std::make_unique<SeriesStore>(path, SeriesStore::Missing::Refuse, SeriesStore::Check::Meanwhile);
     attachDocument(std::move(store));
     showStatus(QStringLiteral("Geöffnet: %1").arg(QDir::toNativeSeparators(path)));
 }

@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 
+struct ComparedSeries;
 class EggTableModel;
 class SeriesFilterModel;
 class QAction;
@@ -104,7 +105,9 @@ private:
     void printReport();
     void previewReport();
     void saveReportPdf();
+    QList<ComparedSeries> comparedSeries() const;
     void compareSeries();
+    void saveComparisonPdf();
     void showFormula();
     void showAbout();
     void chooseDatabase();

@@ -17,7 +17,9 @@
 #include <QUuid>
 #include <QVariant>
 
+#include <atomic>
 #include <cerrno>
+#include <functional>
 #include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -284,8 +286,70 @@ QString SeriesStore::userName()
     return name;
 }
 
-SeriesStore::SeriesStore(const QString &path, Missing missing)
-    : m_path(path), m_connection(QStringLiteral("messreihen-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+namespace {
+
+// Not every damaged page makes a read fail: some only make it shorter, and a
+// stale index answers with fewer eggs. The whole file is checked, indexes
+// against their tables, on a connection of its own (so that it may run on
+// another thread), so that no answer is counted from part of it. Empty when
+// the file is sound.
+QString wholeFileProblem(const QString &name, const QString &options)
+{
+    static std::atomic<int> checks = 0;
+    const QString connection = QStringLiteral("messreihen-pruefung-%1").arg(++checks);
+    QString problem;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(name);
+        db.setConnectOptions(options);
+        if (!db.open()) {
+            problem = reasonOf(db.lastError());
+        } else {
+            QSqlQuery query(db);
+            query.setForwardOnly(true);
+            if (!query.exec(QStringLiteral("PRAGMA integrity_check(1)")) || !query.next())
+                problem = reasonOf(query.lastError());
+            else if (query.value(0).toString() != QStringLiteral("ok"))
+                problem = QStringLiteral("die Datei ist beschädigt; bitte eine Sicherung verwenden");
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return problem;
+}
+
+} // namespace
+
+void SeriesStore::beginCheck()
+{
+    if (!std::exchange(m_checkPending, false))
+        return;
+    const QSqlDatabase db = QSqlDatabase::database(m_connection);
+    m_verdict = std::async(std::launch::async, wholeFileProblem, db.databaseName(), db.connectOptions());
+}
+
+void SeriesStore::awaitCheck()
+{
+    beginCheck();
+    if (!m_verdict.valid())
+        return;
+    m_damage = m_verdict.get();
+    if (!m_damage.isEmpty()) {
+        m_readOnly = true;
+        m_readOnlyReason = m_damage;
+    }
+}
+
+QString SeriesStore::damage()
+{
+    if (m_verdict.valid() && m_verdict.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        awaitCheck();
+    return m_damage;
+}
+
+SeriesStore::SeriesStore(const QString &path, Missing missing, Check check)
+    : m_path(path), m_connection(QStringLiteral("messreihen-") + QUuid::createUuid().toString(QUuid::WithoutBraces)),
+      m_check(check)
 {
     try {
         if (missing == Missing::Refuse && !QFileInfo::exists(path))
@@ -309,6 +373,7 @@ SeriesStore::~SeriesStore()
 template <typename Work>
 auto SeriesStore::write(const QString &what, Work work)
 {
+    awaitCheck();
     if (m_readOnly)
         fail(what, m_path, QStringLiteral("nur lesbar geöffnet: ") + m_readOnlyReason);
     // IMMEDIATE takes the write lock at once, so that another writer makes
@@ -391,12 +456,14 @@ void SeriesStore::open()
     // once, indexes against their tables, so that no answer is ever counted
     // from part of it.
     if (kind.kind != FileKind::Empty) {
-        exec(query, QStringLiteral("PRAGMA integrity_check(1)"), {}, kCannotRead, m_path);
-        const QString verdict = nextRow(query, m_path) ? query.value(0).toString() : QString();
-        readToTheEnd(query, m_path);
-        query.finish();
-        if (verdict != QStringLiteral("ok"))
-            fail(kCannotRead, m_path, QStringLiteral("die Datei ist beschädigt; bitte eine Sicherung verwenden"));
+        if (m_check == Check::Meanwhile && kind.kind == FileKind::Ours && kind.version == SchemaVersion) {
+            // Begun once the window stands; nothing is changed before it is
+            // done: write() waits for it, or makes it.
+            m_checkPending = true;
+        } else if (const QString problem = wholeFileProblem(db.databaseName(), db.connectOptions());
+                   !problem.isEmpty()) {
+            fail(kCannotRead, m_path, problem);
+        }
     }
     if (m_readOnly) {
         if (kind.kind == FileKind::Empty)
@@ -527,41 +594,86 @@ void SeriesStore::upgrade(QSqlQuery &query, int from)
     run(QStringLiteral("DROP TABLE series_before"));
 }
 
-QList<SeriesSummary> SeriesStore::listSeries() const
+namespace {
+
+// Counts and means of every series that has eggs, from the texts typed, in
+// Extended.
+QHash<qint64, SeriesSummary> countEggs(QSqlQuery &query, const QString &path)
 {
-    QSqlDatabase db = QSqlDatabase::database(m_connection);
-    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    exec(query, QStringLiteral("SELECT series_id, weight, height FROM egg"), {}, kCannotRead, path);
+    QHash<qint64, SeriesSummary> counts;
+    QHash<qint64, SampleStatistics> statistics;
+    while (query.next()) {
+        const qint64 series = query.value(0).toLongLong();
+        SeriesSummary &count = counts[series];
+        ++count.count;
+        if (const std::optional<Extended> hu = ValidHaughUnit(query.value(1).toString(), query.value(2).toString()))
+            statistics[series].addValid(*hu);
+    }
+    readToTheEnd(query, path);
+    for (auto it = statistics.cbegin(); it != statistics.cend(); ++it) {
+        counts[it.key()].validCount = int(it->count());
+        counts[it.key()].mean = it->mean();
+    }
+    return counts;
+}
+
+} // namespace
+
+QList<SeriesSummary> SeriesStore::listSeriesHeads() const
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection));
     query.setForwardOnly(true);
     exec(query,
          QStringLiteral("SELECT id, name, date, flock, examiner, remark FROM series ORDER BY date DESC, id DESC"), {},
          kCannotRead, m_path);
     QList<SeriesSummary> list;
-    QHash<qint64, qsizetype> at;
     while (query.next()) {
-        at.insert(query.value(0).toLongLong(), list.size());
         list.append(SeriesSummary{query.value(0).toLongLong(), query.value(1).toString(),
                                   QDate::fromString(query.value(2).toString(), Qt::ISODate), query.value(3).toString(),
                                   query.value(4).toString(), query.value(5).toString(), 0, 0, {}});
     }
     readToTheEnd(query, m_path);
-    // Counts and means from the texts typed, in Extended.
-    exec(query, QStringLiteral("SELECT series_id, weight, height FROM egg"), {}, kCannotRead, m_path);
-    QHash<qint64, SampleStatistics> statistics;
-    while (query.next()) {
-        const auto found = at.constFind(query.value(0).toLongLong());
-        if (found == at.constEnd())
-            continue;
-        SeriesSummary &summary = list[*found];
-        ++summary.count;
-        if (const std::optional<Extended> hu = ValidHaughUnit(query.value(1).toString(), query.value(2).toString()))
-            statistics[*found].addValid(*hu);
-    }
-    readToTheEnd(query, m_path);
-    for (auto it = statistics.cbegin(); it != statistics.cend(); ++it) {
-        list[it.key()].validCount = int(it->count());
-        list[it.key()].mean = it->mean();
+    return list;
+}
+
+QList<SeriesSummary> SeriesStore::listSeries() const
+{
+    QList<SeriesSummary> list = listSeriesHeads();
+    QSqlQuery query(QSqlDatabase::database(m_connection));
+    const QHash<qint64, SeriesSummary> counts = countEggs(query, m_path);
+    for (SeriesSummary &series : list) {
+        const SeriesSummary count = counts.value(series.id);
+        series.count = count.count;
+        series.validCount = count.validCount;
+        series.mean = count.mean;
     }
     return list;
+}
+
+std::function<QHash<qint64, SeriesSummary>()> SeriesStore::countingElsewhere() const
+{
+    const QSqlDatabase db = QSqlDatabase::database(m_connection);
+    return [name = db.databaseName(), options = db.connectOptions(), path = m_path] {
+        static std::atomic<int> countings = 0;
+        const QString connection = QStringLiteral("messreihen-zaehlung-%1").arg(++countings);
+        QHash<qint64, SeriesSummary> counts;
+        try {
+            QSqlDatabase own = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+            own.setDatabaseName(name);
+            own.setConnectOptions(options);
+            if (!own.open())
+                fail(kCannotRead, path, reasonOf(own.lastError()));
+            QSqlQuery query(own);
+            counts = countEggs(query, path);
+        } catch (...) {
+            QSqlDatabase::removeDatabase(connection);
+            throw;
+        }
+        QSqlDatabase::removeDatabase(connection);
+        return counts;
+    };
 }
 
 SeriesSummary SeriesStore::summaryOf(qint64 series) const
@@ -703,6 +815,11 @@ EggRecord SeriesStore::insertEgg(QSqlQuery &query, qint64 series, EggRecord egg)
 
 EggRecord SeriesStore::addEgg(qint64 series, EggRecord egg, bool undo)
 {
+    return addEggs(series, {egg}, undo).first();
+}
+
+QList<EggRecord> SeriesStore::addEggs(qint64 series, const QList<EggRecord> &eggs, bool undo)
+{
     return write(kCannotWrite, [&](QSqlQuery &q) {
         if (!hasSeries(series))
             throw EStoreConflict(QStringLiteral("Das Ei wurde nicht gespeichert: die Messreihe gibt es nicht mehr"));
@@ -720,11 +837,6 @@ EggRecord SeriesStore::addEgg(qint64 series, EggRecord egg, bool undo)
     });
 }
 
-{
-    return addEggs(series, {egg}, undo).first();
-}
-
-QList<EggRecord> SeriesStore::addEggs(qint64 series, const QList<EggRecord> &eggs, bool undo)
 void SeriesStore::updateEgg(qint64 series, const EggRecord &expected, const EggRecord &egg, bool undo)
 {
     write(kCannotWrite, [&](QSqlQuery &q) {
@@ -744,6 +856,11 @@ void SeriesStore::updateEgg(qint64 series, const EggRecord &expected, const EggR
 
 void SeriesStore::deleteEgg(qint64 series, const EggRecord &expected, bool undo)
 {
+    deleteEggs(series, {expected}, undo);
+}
+
+void SeriesStore::deleteEggs(qint64 series, const QList<EggRecord> &expected, bool undo)
+{
     write(kCannotWrite, [&](QSqlQuery &q) {
         for (const EggRecord &egg : expected) {
             exec(q, QStringLiteral("DELETE FROM egg WHERE ") + kEggMatches, eggMatch(series, egg), kCannotWrite,
@@ -760,11 +877,6 @@ qint64 SeriesStore::importSeries(const SeriesHead &head, const QList<EggRecord> 
     return write(kCannotWrite, [&](QSqlQuery &q) {
         const qint64 series = insertSeries(q, head, id);
         note(q, series, 0, HistoryEntry::Action::SeriesImported, undo, {}, HistoryFields(head));
-{
-    deleteEggs(series, {expected}, undo);
-}
-
-void SeriesStore::deleteEggs(qint64 series, const QList<EggRecord> &expected, bool undo)
         int position = 0;
         for (EggRecord egg : eggs) {
             if (egg.position <= 0)

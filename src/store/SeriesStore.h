@@ -30,10 +30,13 @@
 #include "eggs/Eggs.h"
 #include "eggs/History.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
 
+#include <functional>
+#include <future>
 #include <optional>
 
 class QSqlQuery;
@@ -49,10 +52,15 @@ public:
     static constexpr int SchemaVersion = 3;
 
     enum class Missing { Create, Refuse };
+    // When the whole file is checked: before the constructor returns, or,
+    // for a file already at the present schema, meanwhile on a connection
+    // of its own, so that a window shows at once. The first change waits
+    // for that check; damage() tells what it found.
+    enum class Check { First, Meanwhile };
     // Opens the database at path, or creates it there when it is missing
     // and `missing` allows; a missing folder is never made, for a mistyped
     // folder would hide the series where nobody looks. Throws EHaughError.
-    explicit SeriesStore(const QString &path, Missing missing = Missing::Create);
+    explicit SeriesStore(const QString &path, Missing missing = Missing::Create, Check check = Check::First);
     ~SeriesStore();
     SeriesStore(const SeriesStore &) = delete;
     SeriesStore &operator=(const SeriesStore &) = delete;
@@ -62,10 +70,22 @@ public:
     bool isReadOnly() const noexcept { return m_readOnly; }
     // Why it is read-only, for the status line.
     const QString &readOnlyReason() const noexcept { return m_readOnlyReason; }
+    // Begins the check made meanwhile, if it is still to be made.
+    void beginCheck();
+    // What the check made meanwhile found wrong with the file, once it has
+    // finished: the file is then read-only. Empty while it runs or when the
+    // file is sound.
+    QString damage();
 
     // The series, newest first (by date, then by creation), with their
     // counts and means.
     QList<SeriesSummary> listSeries() const;
+    // The same without the counts and means, which take reading every egg.
+    QList<SeriesSummary> listSeriesHeads() const;
+    // What reads every series' count and mean (by id; series without eggs
+    // are missing) on a connection of its own, so that it may run on
+    // another thread. Throws EHaughError.
+    std::function<QHash<qint64, SeriesSummary>()> countingElsewhere() const;
     // The count and mean of one series, after its eggs changed.
     SeriesSummary summaryOf(qint64 series) const;
     // The series of that exact name, newest first: more than one when the
@@ -87,16 +107,16 @@ public:
     // Stores a new egg (its id, time and, when 0, its position are
     // assigned), or puts back one deleted before, with its id.
     EggRecord addEgg(qint64 series, EggRecord egg, bool undo = false);
-    // Changes an egg of the series from `expected` to `egg`.
-    void updateEgg(qint64 series, const EggRecord &expected, const EggRecord &egg, bool undo = false);
     // The same for several eggs, all or none.
     QList<EggRecord> addEggs(qint64 series, const QList<EggRecord> &eggs, bool undo = false);
+    // Changes an egg of the series from `expected` to `egg`.
+    void updateEgg(qint64 series, const EggRecord &expected, const EggRecord &egg, bool undo = false);
     // Deletes an egg of the series that is still `expected`.
     void deleteEgg(qint64 series, const EggRecord &expected, bool undo = false);
-    // A new series with its eggs, in one transaction; with an id (and eggs
-    // with theirs), the same series put back. Returns the series' id.
     // Deletes several eggs of the series, all or none.
     void deleteEggs(qint64 series, const QList<EggRecord> &expected, bool undo = false);
+    // A new series with its eggs, in one transaction; with an id (and eggs
+    // with theirs), the same series put back. Returns the series' id.
     qint64 importSeries(const SeriesHead &head, const QList<EggRecord> &eggs, qint64 id = 0, bool undo = false);
 
     // The history, oldest first: of one series and its eggs, or of all.
@@ -141,6 +161,11 @@ private:
     QString m_path;
     QString m_connection;
     bool m_readOnly = false;
+    Check m_check = Check::First;
+    bool m_checkPending = false;
+    std::future<QString> m_verdict; // of the check made meanwhile
+    QString m_damage;
+    void awaitCheck();
     QString m_readOnlyReason;
     mutable qint64 m_dataVersion = -1;
 };

@@ -4,7 +4,8 @@
 # year; eggs typed with Enter; Ctrl+Z in the empty entry row and the menu
 # naming the step; the menus opened from the keyboard; three selected eggs
 # and then a series deleted with the Delete key. The database is read
-# afterwards as another program would.
+# afterwards as another program would. Started again without --database,
+# the window opens the same file.
 #   series-main-window.sh PROGRAM
 set -euo pipefail
 if [ -z "${HAUGH_A11Y_SESSION:-}" ]; then
@@ -32,4 +33,11 @@ step menus
 step delete
 stop_process "$app"
 app=
-echo "head, date, undo, menus and deleting went as a lab expects"
+# Started again without naming it: the database open last opens.
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 LC_ALL=de_DE.UTF-8 HOME="$work" "$program" --series >>"$work/app.log" 2>&1 &
+app=$!
+xdotool windowactivate --sync "$(window "Messreihen")"
+step reopened
+stop_process "$app"
+app=
+echo "head, date, undo, menus, deleting and the database opened last went as a lab expects"

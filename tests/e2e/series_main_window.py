@@ -8,6 +8,7 @@ accessibility bus and by reading the database as another program would.
     series_main_window.py menus DB    Alt+D opens Datei, Ctrl+N a new series
     series_main_window.py delete DB   three selected eggs, then a series, deleted
                                       with the Delete key
+    series_main_window.py reopened DB the window shows that database again
 """
 import sqlite3
 import subprocess
@@ -112,6 +113,10 @@ elif sys.argv[1] == "menus":
     key("ctrl+n")
     wait_for("two series in the list", lambda: rows(table(app, "Messreihen")) == 2)
     expect("series stored", len(database()[0]), 2)
+elif sys.argv[1] == "reopened":
+    where = wait("the database in the status bar", lambda: descendant(app, named("Datenbank", pyatspi.ROLE_LABEL)))
+    expect("database shown", where.description, sys.argv[2])
+    expect("series shown", rows(table(app, "Messreihen")), 1)
 else:
     # Back to the recorded series, its three eggs chosen and deleted.
     series_list = table(app, "Messreihen")

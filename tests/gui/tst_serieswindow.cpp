@@ -15,6 +15,7 @@
 #include <QTableView>
 #include <QAction>
 #include <QDir>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QHeaderView>
@@ -60,6 +61,7 @@ private slots:
     void twelveEggsShowOnALaptopScreen();
     void layoutAndDatabaseAreRemembered();
     void reportPrintsThroughThePrintDialog();
+    void chosenSeriesAreCompared();
 
 private:
     QLineEdit *named(const QString &name) const
@@ -378,6 +380,13 @@ void TestSeriesWindow::readOnlyFolderOpensReadOnly()
                 QVERIFY(!edit->isEnabled());
         }
         QVERIFY(!QFile::exists(given + QStringLiteral("-shm")));
+        // The list's counts come from another thread, and from the file as it stands.
+        QTableView *list = nullptr;
+        for (QTableView *table : window.findChildren<QTableView *>()) {
+            if (table->accessibleName() == QStringLiteral("Messreihen"))
+                list = table;
+        }
+        QTRY_COMPARE(list->model()->index(0, SeriesListModel::Count).data().toString(), QStringLiteral("1 Ei, 1 gültig"));
         return;
     }
     QTemporaryDir dir;
@@ -795,6 +804,36 @@ void TestSeriesWindow::reportPrintsThroughThePrintDialog()
     QCOMPARE(printed.size(), 1);
     QVERIFY(pdfPageCount(printed.first()) >= 2);
     QVERIFY2(status().startsWith(QStringLiteral("Bericht gedruckt")), qPrintable(status()));
+}
+
+void TestSeriesWindow::chosenSeriesAreCompared()
+{
+    typeEgg(QStringLiteral("62,75"), QStringLiteral("7,5"));
+    m_window->document().importEggs(SeriesHead{QStringLiteral("Stall Nord"), QDate(2026, 3, 1), {}, {}, {}, {}, {}, {}},
+                                    {EggRecord{0, 1, {}, QStringLiteral("60"), QStringLiteral("6"), {}, {}}});
+    QCoreApplication::processEvents();
+    {
+        // One series is no comparison: said, nothing asked.
+        ModalBoxes boxes;
+        click(QStringLiteral("Vergleich als PDF…"));
+        QCOMPARE(boxes.seen().size(), size_t(1));
+        QVERIFY(boxes.seen()[0].text.contains(QStringLiteral("mehrere Messreihen")));
+    }
+    view(QStringLiteral("Messreihen"))->selectAll();
+    QCOMPARE(view(QStringLiteral("Messreihen"))->selectionModel()->selectedRows().size(), 2);
+    QTimer::singleShot(200, this, [this] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        dialog->setDirectory(m_dir->path());
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    click(QStringLiteral("Vergleich als PDF…"));
+    const QString pdf = m_dir->filePath(QStringLiteral("Vergleich.pdf"));
+    QCOMPARE(status(), QStringLiteral("Gespeichert: ") + pdf);
+    QCOMPARE(pdfPageCount(pdf), 1);
+    const QString text = runTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    QVERIFY2(text.contains(QStringLiteral("Stall Nord")) && text.contains(m_window->document().store().head(m_window->currentSeries()).name),
+             qPrintable(text));
 }
 
 HAUGH_TEST_MAIN(TestSeriesWindow)

@@ -341,6 +341,16 @@ void TestSeries::damagedPagesAreNoShorterAnswer()
     QVERIFY2(failure.contains(QStringLiteral("beschädigt")), qPrintable(failure));
     const Run run = runProgram({"--database", path, "--series-list"}, false, dir.path());
     QCOMPARE(run.exitCode, 1);
+
+    // Checked while a window opens: it is told, and nothing is stored.
+    SeriesDocument document(
+        std::make_unique<SeriesStore>(path, SeriesStore::Missing::Refuse, SeriesStore::Check::Meanwhile));
+    QString told;
+    connect(&document, &SeriesDocument::damaged, this, [&told](const QString &reason) { told = reason; });
+    const QString refused = failureOf([&] { document.recordEgg(1, egg(QStringLiteral("60"))); });
+    QVERIFY2(refused.contains(QStringLiteral("beschädigt")), qPrintable(refused));
+    QVERIFY(document.store().isReadOnly());
+    QTRY_VERIFY_WITH_TIMEOUT(told.contains(QStringLiteral("beschädigt")), 3000);
 }
 
 void TestSeries::readOnlyFolderIsReadable_data()
