@@ -126,21 +126,28 @@ SeriesDocument::SeriesDocument(std::unique_ptr<SeriesStore> store, QObject *pare
     m_watch.setInterval(1000);
     connect(&m_watch, &QTimer::timeout, this, &SeriesDocument::checkForChanges);
     m_watch.start();
+    // The file is checked whole as soon as the window stands, not while it
+    // opens; what it finds is told at once.
+    m_checkWatch.setInterval(20);
+    connect(&m_checkWatch, &QTimer::timeout, this, [this] {
+        m_store->beginCheck();
+        const std::optional<QString> result = m_store->checkResult();
+        if (!result)
+            return;
+        m_checkWatch.stop();
+        if (!result->isEmpty()) {
+            m_watch.stop(); // nothing more is read from it
+            m_undo.clear(); // nor stored
+            emit damaged(*result);
+        }
+    });
+    m_checkWatch.start();
 }
 
 SeriesDocument::~SeriesDocument() = default;
 
 void SeriesDocument::checkForChanges()
 {
-    // The file is checked whole once the window stands, not while it opens.
-    m_store->beginCheck();
-    if (!m_damageTold) {
-        if (const QString damage = m_store->damage(); !damage.isEmpty()) {
-            m_damageTold = true;
-            m_undo.clear(); // nothing can be stored again
-            emit damaged(damage);
-        }
-    }
     try {
         if (!m_store->changedElsewhere())
             return;

@@ -73,8 +73,8 @@ signals:
     void refused(const QString &message);
     // Other programs changed these series (or made or deleted them).
     void changedElsewhere(const QSet<qint64> &series);
-    // The check of the whole file, made while the window opened, found it
-    // damaged: the store is now read-only.
+    // The check of the whole file, made once the window stood, found it
+    // damaged: the store is now read-only, and nothing may be shown from it.
     void damaged(const QString &reason);
 
 private:
@@ -90,5 +90,5 @@ private:
     QString m_refusal; // of the step just run, until the stack is cleared
     QTimer m_watch;
     qint64 m_seenHistory = 0;
-    bool m_damageTold = false;
+    QTimer m_checkWatch;
 };

@@ -49,6 +49,14 @@ void SeriesListModel::reload()
     });
 }
 
+void SeriesListModel::clear()
+{
+    beginResetModel();
+    m_series.clear();
+    m_searchTexts.clear();
+    endResetModel();
+}
+
 void SeriesListModel::takeCounts()
 {
     if (!m_counting.valid() || m_counting.wait_for(std::chrono::seconds(0)) != std::future_status::ready)

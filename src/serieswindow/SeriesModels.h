@@ -27,6 +27,8 @@ public:
     // Reads every series again; their counts and means follow from another
     // thread, so that a large database shows its list at once.
     void reload();
+    // Shows no series at all (a file found damaged).
+    void clear();
     // Brings one series up to date: its eggs or head changed, it is new,
     // or it is gone. Reads only that series.
     void refreshSeries(qint64 series);

@@ -257,8 +257,14 @@ void SeriesWindow::attachDocument(std::unique_ptr<SeriesStore> store)
         Guarded([this, series] { refreshElsewhere(series); })();
     });
     connect(m_document.get(), &SeriesDocument::damaged, this, [this](const QString &reason) {
+        // What was read from it may be part of it only: nothing stays shown.
         setEditable(false);
-        const QString message = QStringLiteral("Nur lesbar: %1 (%2)").arg(m_document->store().path(), reason);
+        m_entries.clear();
+        m_series = 0;
+        m_listModel->clear();
+        showSeries(0);
+        const QString message =
+            QStringLiteral("%1 ist beschädigt: %2").arg(QDir::toNativeSeparators(m_document->store().path()), reason);
         showStatus(message);
         HandleException(message);
     });
@@ -1101,6 +1107,8 @@ void SeriesWindow::saveSeriesFile(const QString &title, const QString &suffix, c
 {
     if (!m_series)
         return;
+    // Nothing leaves a file before it is known to be whole.
+    m_document->store().requireSound();
     const QString path = chooseFile(QFileDialog::AcceptSave, title, m_name->text() + suffix, filter);
     if (path.isEmpty())
         return;
@@ -1151,6 +1159,7 @@ PrintedPages SeriesWindow::reportPages()
 {
     if (!m_series)
         throw EHaughError(QStringLiteral("Keine Messreihe gewählt"));
+    m_document->store().requireSound();
     const SeriesHead head = m_document->store().head(m_series);
     const QList<EvaluatedEgg> eggs = m_eggModel->eggs();
     const QList<HistoryEntry> changes = ChangesAfterRecording(m_document->store().history(m_series));
@@ -1169,8 +1178,8 @@ void SeriesWindow::printReport()
     if (QPrinterInfo::availablePrinterNames().isEmpty())
         throw EHaughError(QStringLiteral("Es ist kein Drucker eingerichtet. „Bericht als PDF…“ speichert den Bericht "
                                          "als Datei."));
-    m_printer.print(this, reportPages());
-    showStatus(QStringLiteral("Bericht gedruckt auf %1").arg(m_printer.printer().printerName()));
+    if (m_printer.print(this, reportPages()))
+        showStatus(QStringLiteral("Bericht gedruckt auf %1").arg(m_printer.printer().printerName()));
 }
 
 void SeriesWindow::previewReport()
@@ -1193,6 +1202,7 @@ QList<ComparedSeries> SeriesWindow::comparedSeries() const
     const QList<qint64> chosen = selectedSeries();
     if (chosen.size() < 2)
         throw EHaughError(QStringLiteral("Für den Vergleich in der Liste mehrere Messreihen wählen (Strg+Klick)"));
+    m_document->store().requireSound();
     QList<ComparedSeries> compared;
     for (const qint64 series : chosen) {
         const SeriesHead head = m_document->store().head(series);
@@ -1257,8 +1267,20 @@ void SeriesWindow::openDatabase(const QString &path)
 {
     if (QFileInfo(path).canonicalFilePath() == QFileInfo(m_document->store().path()).canonicalFilePath())
         return;
-    // Opened first: a file that is refused leaves the open one as it is.
-    auto store = std::make_unique<SeriesStore>(path, SeriesStore::Missing::Refuse, SeriesStore::Check::Meanwhile);
+    // What is typed and not recorded belongs to a series of this file.
+    keepEntry();
+    bool typed = false;
+    for (const Entry &entry : std::as_const(m_entries))
+        typed |= !entry.weight.isEmpty() || !entry.height.isEmpty();
+    if (typed && QMessageBox::question(this, windowTitle(),
+                                       QStringLiteral("Eingegebene, noch nicht erfasste Werte gehen verloren. "
+                                                      "Trotzdem die andere Datenbank öffnen?")) != QMessageBox::Yes)
+        return;
+    // Opened and checked whole first: a file that is refused leaves the
+    // open one as it is.
+    auto store = std::make_unique<SeriesStore>(path, SeriesStore::Missing::Refuse);
+    m_weight->clear();
+    m_height->clear();
     attachDocument(std::move(store));
     showStatus(QStringLiteral("Geöffnet: %1").arg(QDir::toNativeSeparators(path)));
 }

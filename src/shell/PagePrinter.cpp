@@ -19,7 +19,7 @@ QPrinter &PagePrinter::printer()
     return *m_printer;
 }
 
-void PagePrinter::print(QWidget *parent, const PrintedPages &pages)
+bool PagePrinter::print(QWidget *parent, const PrintedPages &pages)
 {
     if (m_printing)
         throw EHaughError::printerBusy();
@@ -27,7 +27,7 @@ void PagePrinter::print(QWidget *parent, const PrintedPages &pages)
         throw EHaughError::noDefaultPrinter();
     QPrinter &chosen = printer();
     if (!m_printSystem.runDialog(chosen, parent))
-        return;
+        return false;
     if (!chosen.setPageOrientation(m_orientation))
         throw EHaughError::printerCannotTurn();
 
@@ -42,6 +42,7 @@ void PagePrinter::print(QWidget *parent, const PrintedPages &pages)
     pages.paint(painter, chosen);
     if (!painter.end() || chosen.printerState() == QPrinter::Error)
         throw EHaughError::pageNotFinished();
+    return true;
 }
 
 void PagePrinter::preview(QWidget *parent, const PrintedPages &pages)

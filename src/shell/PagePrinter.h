@@ -48,7 +48,8 @@ public:
     // failure: a job already running, no default printer where one is
     // needed, a printer that cannot turn the page or cannot be drawn on, a
     // page it did not take.
-    void print(QWidget *parent, const PrintedPages &pages);
+    // Returns whether it printed: false when the user cancelled.
+    bool print(QWidget *parent, const PrintedPages &pages);
 
     // Shows the pages in the print preview over parent.
     void preview(QWidget *parent, const PrintedPages &pages);

@@ -340,11 +340,20 @@ void SeriesStore::awaitCheck()
     }
 }
 
-QString SeriesStore::damage()
+std::optional<QString> SeriesStore::checkResult()
 {
     if (m_verdict.valid() && m_verdict.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
         awaitCheck();
+    if (m_checkPending || m_verdict.valid())
+        return std::nullopt;
     return m_damage;
+}
+
+void SeriesStore::requireSound()
+{
+    awaitCheck();
+    if (!m_damage.isEmpty())
+        fail(kCannotRead, m_path, m_damage);
 }
 
 SeriesStore::SeriesStore(const QString &path, Missing missing, Check check)

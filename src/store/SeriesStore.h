@@ -73,9 +73,12 @@ public:
     // Begins the check made meanwhile, if it is still to be made.
     void beginCheck();
     // What the check made meanwhile found wrong with the file, once it has
-    // finished: the file is then read-only. Empty while it runs or when the
-    // file is sound.
-    QString damage();
+    // finished (empty: nothing); nothing while it is still to be made or
+    // runs. A damaged file is then read-only.
+    std::optional<QString> checkResult();
+    // Waits for that check; throws EHaughError when the file is damaged.
+    // What is reported or exported from the file asks this first.
+    void requireSound();
 
     // The series, newest first (by date, then by creation), with their
     // counts and means.

@@ -128,12 +128,14 @@ void TestStatistics::binning_data()
     QTest::newRow("none") << Values{} << Extended(5) << Bins{};
     QTest::newRow("one value") << Values{72} << Extended(5) << Bins{{70, 75, 1}};
     QTest::newRow("a limit is the start of its bin")
-        << Values{60, 64.99L, 65, 72} << Extended(5) << Bins{{60, 65, 2}, {65, 70, 1}, {70, 75, 1}};
+        << Values{60, 64.94L, 65, 72} << Extended(5) << Bins{{60, 65, 2}, {65, 70, 1}, {70, 75, 1}};
     QTest::newRow("empty bins between")
         << Values{41, 58} << Extended(5) << Bins{{40, 45, 1}, {45, 50, 0}, {50, 55, 0}, {55, 60, 1}};
     QTest::newRow("2 HU: both usual limits are edges")
-        << Values{59.99L, 60, 71.99L, 72} << Extended(2)
+        << Values{59.94L, 60, 71.94L, 72} << Extended(2)
         << Bins{{58, 60, 1}, {60, 62, 1}, {62, 64, 0}, {64, 66, 0}, {66, 68, 0}, {68, 70, 0}, {70, 72, 1}, {72, 74, 1}};
+    QTest::newRow("placed as shown and graded: 71,956 is 72,00, AA")
+        << Values{71.956L, 71.94L} << Extended(2) << Bins{{70, 72, 1}, {72, 74, 1}};
     QTest::newRow("10 HU") << Values{55, 100, 99.9L} << Extended(10)
                            << Bins{{50, 60, 1}, {60, 70, 0}, {70, 80, 0}, {80, 90, 0}, {90, 100, 1}, {100, 110, 1}};
 }

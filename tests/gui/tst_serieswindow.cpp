@@ -22,6 +22,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QSplitter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -62,6 +64,7 @@ private slots:
     void layoutAndDatabaseAreRemembered();
     void reportPrintsThroughThePrintDialog();
     void chosenSeriesAreCompared();
+    void damagedFileShowsNothingOfIt();
 
 private:
     QLineEdit *named(const QString &name) const
@@ -761,6 +764,17 @@ void TestSeriesWindow::layoutAndDatabaseAreRemembered()
     const QList<int> sizes = splitter->sizes();
     const QString second = m_dir->filePath(QStringLiteral("zweite.sqlite"));
     SeriesStore{second}; // made by another program
+    {
+        // A weight typed for a series of this file is not carried into the
+        // other one: asked, and kept when the answer is no.
+        ModalBoxes boxes;
+        QTest::keyClicks(named(QStringLiteral("Gewicht")), QStringLiteral("62"));
+        m_window->openDatabase(second);
+        QCOMPARE(boxes.seen().size(), size_t(1));
+        QCOMPARE(m_window->document().store().path(), path());
+        QCOMPARE(named(QStringLiteral("Gewicht"))->text(), QStringLiteral("62"));
+        named(QStringLiteral("Gewicht"))->clear();
+    }
     m_window->openDatabase(second);
     QCOMPARE(m_window->document().store().path(), second);
     QCOMPARE(SeriesWindow::recentDatabases().value(0), second);
@@ -796,6 +810,13 @@ void TestSeriesWindow::reportPrintsThroughThePrintDialog()
     });
     poll.start(50);
     ModalBoxes boxes;
+    // Cancelled in the dialog: nothing printed, and nothing said to be.
+    PrintSystem cancelling = PrintSystem::platform();
+    cancelling.runDialog = [](QPrinter &, QWidget *) { return false; };
+    m_window->pagePrinter().setPrintSystem(cancelling);
+    click(QStringLiteral("Bericht drucken…"));
+    QVERIFY(status().isEmpty());
+    m_window->pagePrinter().setPrintSystem(PrintSystem::platform());
     click(QStringLiteral("Bericht drucken…"));
     poll.stop();
     QVERIFY(boxes.seen().empty());
@@ -834,6 +855,43 @@ void TestSeriesWindow::chosenSeriesAreCompared()
     const QString text = runTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     QVERIFY2(text.contains(QStringLiteral("Stall Nord")) && text.contains(m_window->document().store().head(m_window->currentSeries()).name),
              qPrintable(text));
+}
+
+void TestSeriesWindow::damagedFileShowsNothingOfIt()
+{
+    for (int i = 0; i < 7; ++i)
+        typeEgg(QStringLiteral("6%1").arg(i), QStringLiteral("7"));
+    m_window.reset();
+    // An index that no longer fits its table: reads answer with part of it.
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("damage"));
+        db.setDatabaseName(path());
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("PRAGMA writable_schema=ON")));
+        QVERIFY(query.exec(QStringLiteral("UPDATE sqlite_master SET sql = 'CREATE INDEX egg_by_series ON "
+                                          "egg(position, series_id)' WHERE name = 'egg_by_series'")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("damage"));
+
+    // Opened in place of a sound one: refused, the sound one stays.
+    const QString sound = m_dir->filePath(QStringLiteral("gesund.sqlite"));
+    m_window = std::make_unique<SeriesWindow>(std::make_unique<SeriesStore>(sound));
+    QVERIFY_THROWS_EXCEPTION(EHaughError, m_window->openDatabase(path()));
+    QCOMPARE(m_window->document().store().path(), sound);
+
+    // Opened as the program opens it: checked once the window stands, and
+    // then nothing of it stays shown, nor can be reported.
+    ModalBoxes boxes;
+    m_window = std::make_unique<SeriesWindow>(
+        std::make_unique<SeriesStore>(path(), SeriesStore::Missing::Refuse, SeriesStore::Check::Meanwhile));
+    m_window->show();
+    QTRY_VERIFY_WITH_TIMEOUT(status().contains(QStringLiteral("beschädigt")), 5000);
+    QCOMPARE(view(QStringLiteral("Messreihen"))->model()->rowCount(), 0);
+    QCOMPARE(view(QStringLiteral("Eier"))->model()->rowCount(), 0);
+    QVERIFY(!named(QStringLiteral("Gewicht"))->isEnabled());
+    QCOMPARE(boxes.seen().size(), size_t(1));
 }
 
 HAUGH_TEST_MAIN(TestSeriesWindow)

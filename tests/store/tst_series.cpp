@@ -342,14 +342,25 @@ void TestSeries::damagedPagesAreNoShorterAnswer()
     const Run run = runProgram({"--database", path, "--series-list"}, false, dir.path());
     QCOMPARE(run.exitCode, 1);
 
-    // Checked while a window opens: it is told, and nothing is stored.
-    SeriesDocument document(
-        std::make_unique<SeriesStore>(path, SeriesStore::Missing::Refuse, SeriesStore::Check::Meanwhile));
+    // Checked while a window opens (unless opening finds it already): it is
+    // told, nothing is stored, and nothing is reported from it.
+    std::unique_ptr<SeriesDocument> document;
     QString told;
-    connect(&document, &SeriesDocument::damaged, this, [&told](const QString &reason) { told = reason; });
-    const QString refused = failureOf([&] { document.recordEgg(1, egg(QStringLiteral("60"))); });
-    QVERIFY2(refused.contains(QStringLiteral("beschädigt")), qPrintable(refused));
-    QVERIFY(document.store().isReadOnly());
+    const QString opened = failureOf([&] {
+        document = std::make_unique<SeriesDocument>(
+            std::make_unique<SeriesStore>(path, SeriesStore::Missing::Refuse, SeriesStore::Check::Meanwhile));
+    });
+    if (!document) {
+        QVERIFY2(opened.contains(QStringLiteral("beschädigt")), qPrintable(opened));
+        return;
+    }
+    connect(document.get(), &SeriesDocument::damaged, this, [&told](const QString &reason) { told = reason; });
+    for (const auto &step : std::initializer_list<std::function<void()>>{
+             [&] { document->recordEgg(1, egg(QStringLiteral("60"))); }, [&] { document->store().requireSound(); }}) {
+        const QString refused = failureOf(step);
+        QVERIFY2(refused.contains(QStringLiteral("beschädigt")), qPrintable(refused));
+    }
+    QVERIFY(document->store().isReadOnly());
     QTRY_VERIFY_WITH_TIMEOUT(told.contains(QStringLiteral("beschädigt")), 3000);
 }
 

@@ -1,5 +1,7 @@
 #include "stats/Histogram.h"
 
+#include "Grades.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -26,10 +28,16 @@ Extended HistogramBinWidth(const QList<Extended> &values)
     return 10;
 }
 
-QList<HistogramBin> BinValues(const QList<Extended> &values, Extended width)
+QList<HistogramBin> BinValues(const QList<Extended> &unrounded, Extended width)
 {
-    if (values.isEmpty() || !(width > 0))
+    if (unrounded.isEmpty() || !(width > 0))
         return {};
+    // Placed by the value as shown, as the grade is: an egg shown as 72,00
+    // and graded AA is never drawn left of the AA line.
+    QList<Extended> values;
+    values.reserve(unrounded.size());
+    for (const Extended value : unrounded)
+        values.append(ShownHaughUnit(value));
     const auto [low, high] = std::minmax_element(values.begin(), values.end());
     const Extended first = std::floor(*low / width);
     // A sample is a few hundred eggs; a wild value must not make millions of bins.

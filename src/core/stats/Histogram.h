@@ -22,7 +22,8 @@ struct HistogramBin {
 // eggs get wide bins with something in them, thousands fine ones.
 Extended HistogramBinWidth(const QList<Extended> &values);
 
-// No bins for no values; width must be positive.
+// No bins for no values; width must be positive. Each value is placed by
+// the HU as shown (two decimals), as its grade is.
 QList<HistogramBin> BinValues(const QList<Extended> &values, Extended width);
 // With the width HistogramBinWidth chooses.
 QList<HistogramBin> BinValues(const QList<Extended> &values);
