@@ -12,6 +12,8 @@ int serveCommands(const QString &command, const Arguments &given, char *program)
 {
     if (command == QStringLiteral("--table"))
         return RunTable(given, program);
+    if (command == QStringLiteral("--copy-to"))
+        return RunCopy(given);
     return RunSeries(command, given, program);
 }
 

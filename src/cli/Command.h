@@ -56,3 +56,5 @@ int RunBatch(const Arguments &given);
 int RunTable(const Arguments &given, char *program);
 // --series-list, --series-import, --series-export and --series-report.
 int RunSeries(const QString &command, const Arguments &given, char *program);
+// --copy-to: every series of the database into another.
+int RunCopy(const Arguments &given);

@@ -13,6 +13,7 @@ constexpr Option kList[] = {{"--database", true}};
 constexpr Option kImport[] = {{"--database", true}, {"--name", true}, {"--zeichensatz", true}};
 constexpr Option kExport[] = {{"--database", true}, {"--csv", true}, {"--id", true}, {"--verlauf", false}};
 constexpr Option kReport[] = {{"--database", true}, {"--pdf", true}, {"--id", true}};
+constexpr Option kCopy[] = {{"--database", true}};
 
 constexpr CommandSyntax kCommands[] = {
     {"--hu", {}, "--hu GEWICHT HÖHE", ProgramPart::Front},
@@ -30,6 +31,7 @@ constexpr CommandSyntax kCommands[] = {
     {"--series-export", kExport, "--series-export MESSREIHE --csv DATEI [--verlauf] [--database DATEI]",
      ProgramPart::Commands},
     {"--series-report", kReport, "--series-report MESSREIHE --pdf DATEI [--database DATEI]", ProgramPart::Commands},
+    {"--copy-to", kCopy, "--copy-to ZIEL [--database QUELLE]", ProgramPart::Commands},
     {"--version", {}, "--version", ProgramPart::Front},
 };
 
@@ -123,6 +125,9 @@ QString HelpText()
         "                                         stattdessen ihre Änderungen\n"
         "  Haugh --series-report MESSREIHE --pdf DATEI [--database DATEI]\n"
         "                                         der Bericht der Messreihe als PDF\n"
+        "  Haugh --copy-to ZIEL [--database QUELLE]\n"
+        "                                         alle Messreihen in eine andere Datenbank; was\n"
+        "                                         dort schon ist, wird übersprungen\n"
         "      MESSREIHE ist die Bezeichnung, oder die ID als '#17' oder --id 17;\n"
         "      eine Zahl allein ist eine Bezeichnung; tragen mehrere Messreihen die\n"
         "      Bezeichnung, wird keine gewählt, und die Meldung nennt ihre IDs\n"

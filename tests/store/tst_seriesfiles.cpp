@@ -111,6 +111,7 @@ private slots:
     void historyCsv();
     void reportPagesAndText();
     void reportFromTheCommandLineListsTheChanges();
+    void copyRunTwiceAddsNothingTheSecondTime();
 };
 
 void TestSeriesFiles::initTestCase()
@@ -649,6 +650,60 @@ void TestSeriesFiles::reportFromTheCommandLineListsTheChanges()
     QVERIFY2(text.contains(QStringLiteral("Ei geändert")) && text.contains(QStringLiteral("6 → 6,5")), qPrintable(text));
     QVERIFY(!text.contains(QStringLiteral("Ei erfasst")));
     QVERIFY(text.contains(QStringLiteral("1 Ei, 1 gültig")));
+}
+
+void TestSeriesFiles::copyRunTwiceAddsNothingTheSecondTime()
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("bank.sqlite"));
+    const QString target = dir.filePath(QStringLiteral("labor.sqlite"));
+    const auto egg = [](const char *weight, const char *height) {
+        return EggRecord{0, 0, {}, QString::fromLatin1(weight), QString::fromLatin1(height), {}, {}};
+    };
+    qint64 first = 0;
+    {
+        SeriesStore bench(source);
+        SeriesHead head;
+        head.name = QStringLiteral("Stall 3");
+        head.date = QDate(2026, 12, 1);
+        first = bench.importSeries(head, {egg("60", "6"), egg("61", "6,5")});
+        head.name = QStringLiteral("Stall 4");
+        bench.importSeries(head, {egg("62", "7")});
+    }
+    // The target has a series of its own with the same name, and another head.
+    {
+        SeriesStore lab(target);
+        SeriesHead head;
+        head.name = QStringLiteral("Stall 3");
+        head.date = QDate(2026, 11, 1);
+        lab.importSeries(head, {egg("50", "5")});
+    }
+    const auto copy = [&] { return run({"--database", source, "--copy-to", target}); };
+    const auto listed = [&] { return run({"--series-list", "--database", target}).out; };
+
+    Run done = copy();
+    QCOMPARE(done.exitCode, 0);
+    QVERIFY2(done.out.endsWith(": 2 Messreihen neu, 3 Eier neu, 0 Eier schon vorhanden\n"), done.out.constData());
+    const QByteArray once = listed();
+    done = copy();
+    QVERIFY2(done.out.endsWith(": 0 Messreihen neu, 0 Eier neu, 3 Eier schon vorhanden\n"), done.out.constData());
+    QCOMPARE(listed(), once);
+
+    // An egg recorded on the bench since goes over, into the same series.
+    SeriesStore(source).addEgg(first, egg("63", "8"));
+    done = copy();
+    QVERIFY2(done.out.endsWith(": 0 Messreihen neu, 1 Eier neu, 3 Eier schon vorhanden\n"), done.out.constData());
+    SeriesStore lab(target);
+    QCOMPARE(lab.listSeries().size(), 3);
+    int eggs = 0;
+    for (const SeriesSummary &series : lab.listSeries())
+        eggs += series.count;
+    QCOMPARE(eggs, 5);
+
+    // Into itself, or from a database that is not there: refused.
+    QCOMPARE(run({"--database", target, "--copy-to", target}).exitCode, 1);
+    QCOMPARE(run({"--database", dir.filePath(QStringLiteral("fehlt.sqlite")), "--copy-to", target}).exitCode, 1);
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("fehlt.sqlite"))));
 }
 
 QTEST_MAIN(TestSeriesFiles)
