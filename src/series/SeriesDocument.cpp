@@ -149,13 +149,18 @@ SeriesDocument::~SeriesDocument() = default;
 void SeriesDocument::checkForChanges()
 {
     try {
-        if (!m_store->changedElsewhere())
+        const bool changed = m_store->changedElsewhere();
+        if (!std::exchange(m_unreachable, QString()).isEmpty())
+            emit reachableAgain();
+        if (!changed)
             return;
         const QSet<qint64> series = m_store->seriesChangedSince(m_seenHistory);
         if (!series.isEmpty())
             emit changedElsewhere(series);
-    } catch (const EHaughError &) {
-        // Looked for again in a second; the next change says what fails.
+    } catch (const EHaughError &failure) {
+        // Looked for again in a second; said once, not every second.
+        if (std::exchange(m_unreachable, failure.message()) != failure.message())
+            emit unreachable(failure.message());
     }
 }
 

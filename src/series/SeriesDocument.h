@@ -73,6 +73,10 @@ signals:
     void refused(const QString &message);
     // Other programs changed these series (or made or deleted them).
     void changedElsewhere(const QSet<qint64> &series);
+    // Looking for their changes failed (a server gone, a file locked away),
+    // and why; said once until it works again, which reachableAgain says.
+    void unreachable(const QString &reason);
+    void reachableAgain();
     // The check of the whole file, made once the window stood, found it
     // damaged: the store is now read-only, and nothing may be shown from it.
     void damaged(const QString &reason);
@@ -91,4 +95,5 @@ private:
     QTimer m_watch;
     qint64 m_seenHistory = 0;
     QTimer m_checkWatch;
+    QString m_unreachable; // why the last look for changes failed
 };

@@ -11,6 +11,7 @@
 #include "SeriesComparison.h"
 #include "SeriesModels.h"
 #include "SeriesReport.h"
+#include "ServerAddress.h"
 #include "output/Output.h"
 #include "numbers/DecimalText.h"
 
@@ -256,6 +257,25 @@ void SeriesWindow::attachDocument(std::unique_ptr<SeriesStore> store)
     connect(m_document.get(), &SeriesDocument::changedElsewhere, this, [this](const QSet<qint64> &series) {
         Guarded([this, series] { refreshElsewhere(series); })();
     });
+    // A store that cannot be reached says so in the status line, once, and
+    // again when it is back: never a box a second.
+    connect(m_document.get(), &SeriesDocument::unreachable, this, [this](const QString &reason) {
+        showStatus(QStringLiteral("Datenbank nicht erreichbar: %1 – es wird weiter versucht; Eingaben bleiben in "
+                                  "der Zeile, bis sie gespeichert sind")
+                       .arg(ErrorBoxText(reason)));
+    });
+    connect(m_document.get(), &SeriesDocument::reachableAgain, this, [this] {
+        showStatus(QStringLiteral("Datenbank wieder erreichbar"));
+        // What others stored meanwhile was not seen: everything read again,
+        // what is typed kept.
+        Guarded([this] {
+            const qint64 shown = m_series;
+            m_listModel->reload();
+            if (shown)
+                refreshElsewhere({shown});
+            selectInList(m_series);
+        })();
+    });
     connect(m_document.get(), &SeriesDocument::damaged, this, [this](const QString &reason) {
         // What was read from it may be part of it only: nothing stays shown.
         setEditable(false);
@@ -316,7 +336,7 @@ void SeriesWindow::attachDocument(std::unique_ptr<SeriesStore> store)
     showStatus(opened.isReadOnly()
                    ? QStringLiteral("Nur lesbar: %1 (%2)").arg(opened.path(), opened.readOnlyReason())
                    : QString());
-    rememberDatabase(opened.path());
+    rememberDatabase(opened.location());
     showSeries(m_listModel->rowCount() > 0 ? m_listModel->seriesAt(0) : 0);
 }
 
@@ -656,16 +676,21 @@ void SeriesWindow::showSeries(qint64 series)
     const SeriesHead head = series ? m_document->store().head(series) : SeriesHead{};
     showHead(head);
     m_eggModel->showSeries(series, head.limits());
-    const int row = m_listModel->rowOf(series);
-    const QModelIndex shown = m_filterModel->mapFromSource(m_listModel->index(row, 0));
-    if (row >= 0 && shown.isValid() && m_list->currentIndex().row() != shown.row())
-        m_list->setCurrentIndex(shown);
+    selectInList(series);
     refreshStatistics();
     m_eggs->scrollToBottom();
     if (other && !carryEntry)
         restoreEntry();
     else
         followIdent();
+}
+
+void SeriesWindow::selectInList(qint64 series)
+{
+    const int row = m_listModel->rowOf(series);
+    const QModelIndex shown = m_filterModel->mapFromSource(m_listModel->index(row, 0));
+    if (row >= 0 && shown.isValid() && m_list->currentIndex().row() != shown.row())
+        m_list->setCurrentIndex(shown);
 }
 
 void SeriesWindow::keepEntry()
@@ -1256,8 +1281,9 @@ void SeriesWindow::showAbout()
 void SeriesWindow::chooseDatabase()
 {
     storeHead();
+    const SeriesStore &open = m_document->store();
     const QString path = chooseFile(QFileDialog::AcceptOpen, QStringLiteral("Datenbank öffnen"),
-                                    QFileInfo(m_document->store().path()).absolutePath(),
+                                    open.isServer() ? QDir::homePath() : QFileInfo(open.path()).absolutePath(),
                                     QStringLiteral("Datenbanken (*.sqlite *.db);;Alle Dateien (*)"));
     if (!path.isEmpty())
         openDatabase(path);
@@ -1265,7 +1291,10 @@ void SeriesWindow::chooseDatabase()
 
 void SeriesWindow::openDatabase(const QString &path)
 {
-    if (QFileInfo(path).canonicalFilePath() == QFileInfo(m_document->store().path()).canonicalFilePath())
+    const SeriesStore &open = m_document->store();
+    if (IsServerAddress(path) ? path == open.location()
+                              : !open.isServer() &&
+                                    QFileInfo(path).canonicalFilePath() == QFileInfo(open.path()).canonicalFilePath())
         return;
     // What is typed and not recorded belongs to a series of this file.
     keepEntry();
@@ -1292,7 +1321,8 @@ QStringList SeriesWindow::recentDatabases()
 
 void SeriesWindow::rememberDatabase(const QString &path)
 {
-    const QString absolute = QFileInfo(path).absoluteFilePath();
+    // A server's address is kept as given; it holds no password.
+    const QString absolute = IsServerAddress(path) ? path : QFileInfo(path).absoluteFilePath();
     QStringList recent = recentDatabases();
     recent.removeAll(absolute);
     recent.prepend(absolute);
@@ -1309,7 +1339,7 @@ void SeriesWindow::fillRecentMenu()
         const QString path = recent[i];
         QAction *entry = m_recentMenu->addAction(
             QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(path).replace(u'&', QStringLiteral("&&"))));
-        entry->setEnabled(QFileInfo::exists(path));
+        entry->setEnabled(IsServerAddress(path) || QFileInfo::exists(path));
         connect(entry, &QAction::triggered, this, Guarded([this, path] {
                     storeHead();
                     openDatabase(path);

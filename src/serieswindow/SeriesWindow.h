@@ -95,6 +95,7 @@ private:
     void showStep(qint64 series, qint64 egg, const QString &text);
     void selectEgg(qint64 egg);
     void showHistory(qint64 egg);
+    void selectInList(qint64 series);
     void keepEntry();
     void restoreEntry();
     // Marks a field whose text is refused, with the reason in the status line.
