@@ -1,7 +1,11 @@
 #pragma once
 
-// The series of eggs, stored for good: one SQLite database through Qt SQL,
-// one named connection per open store.
+// The series of eggs, stored for good: one SQLite file, or one database on
+// a PostgreSQL server that many benches share (a postgresql:// address, see
+// ServerAddress.h), through Qt SQL, one named connection per open store.
+// Both run the same statements; what differs is kept in few places: the
+// tables' definitions, how a write begins, and the checks that only a file
+// needs (its first bytes, integrity_check, WAL, backups, read-only folders).
 //
 // Measurements are kept as the texts typed; every HU is computed from them
 // when needed (eggs/Evaluation.h), never stored. Every change is one
@@ -23,8 +27,13 @@
 // (immutable when its folder cannot be written either and no other program
 // has it open).
 //
+// On a server, writers take turns as on a file (write()), so that two
+// benches recording into one series never give one number to two eggs; the
+// history names the server's user. Its tables are made under the same turn,
+// and a database with tables of others is refused untouched.
+//
 // Every failure throws EHaughError with a message that says what failed and
-// why: a locked, read-only, damaged or full database.
+// why: a locked, read-only, damaged or full database, a refused login.
 
 #include "HaughError.h"
 #include "eggs/Eggs.h"
@@ -65,7 +74,11 @@ public:
     SeriesStore(const SeriesStore &) = delete;
     SeriesStore &operator=(const SeriesStore &) = delete;
 
+    // The file, or for a server host[:port]/database, to show.
     const QString &path() const noexcept { return m_path; }
+    // What opens it again: the file or the server's address as given.
+    const QString &location() const noexcept { return m_location; }
+    bool isServer() const noexcept { return m_server; }
     // Opened read-only: the file or its folder cannot be written.
     bool isReadOnly() const noexcept { return m_readOnly; }
     // Why it is read-only, for the status line.
@@ -145,30 +158,42 @@ public:
 
     // The default database in the user's data folder.
     static QString defaultPath();
-    // Who changes things, as the history names them: the login name.
+    // Who changes things in a file, as the history names them: the login name.
     static QString userName();
+    // Who the history names for this store's changes: the login name, or on
+    // a server the database user.
+    const QString &historyUser() const noexcept { return m_user; }
 
 private:
     template <typename Work>
     auto write(const QString &what, Work work);
-    void open();
+    void openFile();
+    void openServer(Missing missing);
     void create(QSqlQuery &query);
     void upgrade(QSqlQuery &query, int from);
     QString backUp(int from);
     qint64 insertSeries(QSqlQuery &query, const SeriesHead &head, qint64 id);
-    EggRecord insertEgg(QSqlQuery &query, qint64 series, EggRecord egg);
+    EggRecord insertEgg(QSqlQuery &query, qint64 series, EggRecord egg, bool undo);
     void note(QSqlQuery &query, qint64 series, qint64 egg, HistoryEntry::Action action, bool undo,
               const QVariantMap &before, const QVariantMap &after);
     QList<HistoryEntry> readHistory(const QString &where, const QVariantList &values) const;
 
     QString m_path;
+    QString m_location;
     QString m_connection;
+    QString m_user;
     bool m_readOnly = false;
     Check m_check = Check::First;
+    bool m_server = false;
     bool m_checkPending = false;
     std::future<QString> m_verdict; // of the check made meanwhile
     QString m_damage;
     void awaitCheck();
     QString m_readOnlyReason;
     mutable qint64 m_dataVersion = -1;
+    // On a server: the newest history row seen by changedElsewhere(), and
+    // the rows this store has written since.
+    mutable qint64 m_polledHistory = -1;
+    mutable qint64 m_ownRows = 0;
+    qint64 m_pendingOwnRows = 0; // of the write not yet committed
 };

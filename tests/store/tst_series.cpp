@@ -1,10 +1,13 @@
-// The series store on real SQLite files and the document's undo stack:
-// what a lab's data goes through, with other programs on the same file.
+// The series store on real SQLite files and on a real PostgreSQL server,
+// and the document's undo stack: what a lab's data goes through, with other
+// programs on the same database. What only a file has (its first bytes,
+// backups, damaged pages, read-only folders) is tested on files alone.
 
 #include "HaughError.h"
 #include "LockedDatabase.h"
 #include "SeriesDocument.h"
 #include "SeriesStore.h"
+#include "StoreEngines.h"
 #include "numbers/DecimalText.h"
 #include "stats/SampleStatistics.h"
 
@@ -16,6 +19,11 @@
 #include <QTest>
 
 #include <unistd.h>
+
+using StoreEngines::addEngineColumn;
+using StoreEngines::addEngineRows;
+using StoreEngines::freshDatabase;
+using StoreEngines::RawConnection;
 
 namespace {
 
@@ -125,29 +133,51 @@ QStringList schema2()
 class TestSeries : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { SetDecimalSymbol(QStringLiteral(",")); }
+    void initTestCase()
+    {
+        SetDecimalSymbol(QStringLiteral(","));
+        const QString failure = StoreEngines::startServer();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+    void cleanupTestCase() { StoreEngines::stopServer(); }
+    void storedForGoodAsTyped_data() { addEngineColumn(); }
     void storedForGoodAsTyped();
     void olderFileIsBackedUpAndUpgraded();
     void foreignFilesAreRefusedUntouched_data();
     void foreignFilesAreRefusedUntouched();
     void twoProgramsOpenOneFileAtOnce_data();
     void twoProgramsOpenOneFileAtOnce();
+    void lockedDatabaseSaysSoAndLosesNothing_data() { addEngineColumn(); }
     void lockedDatabaseSaysSoAndLosesNothing();
     void damagedPagesAreNoShorterAnswer();
     void readOnlyFolderIsReadable_data();
     void readOnlyFolderIsReadable();
     void undoNeverChangesAConfirmedEgg_data();
     void undoNeverChangesAConfirmedEgg();
+    void importUndoTakesOutOnlyWhatItPutIn_data() { addEngineColumn(); }
     void importUndoTakesOutOnlyWhatItPutIn();
+    void headKeystrokesAreOneStep_data() { addEngineColumn(); }
     void headKeystrokesAreOneStep();
+    void historyKeepsEveryStepAndRestores_data() { addEngineColumn(); }
     void historyKeepsEveryStepAndRestores();
+    void changesOfOtherProgramsAreSeen_data() { addEngineColumn(); }
     void changesOfOtherProgramsAreSeen();
+    void twoBenchesRecordIntoOneSeries_data() { addEngineColumn(); }
+    void twoBenchesRecordIntoOneSeries();
+    void eggNumbersStayUniqueInEveryPath_data() { addEngineColumn(); }
+    void eggNumbersStayUniqueInEveryPath();
+    void foreignServerDatabasesAreRefusedUntouched_data();
+    void foreignServerDatabasesAreRefusedUntouched();
+    void refusedLoginsSayWhy_data();
+    void refusedLoginsSayWhy();
+    void theProgramWorksOnAServer();
 };
 
 void TestSeries::storedForGoodAsTyped()
 {
+    QFETCH(QString, engine);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("m.sqlite"));
+    const QString path = freshDatabase(engine, dir);
     qint64 series = 0;
     const QDateTime before = QDateTime::currentDateTimeUtc().addMSecs(-1);
     {
@@ -169,7 +199,12 @@ void TestSeries::storedForGoodAsTyped()
     QCOMPARE(list[0].validCount, 1);
     QCOMPARE(FormatTwoDecimals(*list[0].mean, DecimalChar()), QStringLiteral("85,96"));
     QCOMPARE(again.summaryOf(series).validCount, 1);
-    sql(path, {QStringLiteral("PRAGMA journal_mode")});
+    QCOMPARE(again.countingElsewhere()().value(series).count, 2);
+    QCOMPARE(again.isServer(), engine == QStringLiteral("postgresql"));
+    QVERIFY(!again.path().contains(QStringLiteral("postgresql:"))); // shown as server/database
+    QCOMPARE(again.location(), path);
+    if (!again.isServer())
+        sql(path, {QStringLiteral("PRAGMA journal_mode")});
 }
 
 void TestSeries::olderFileIsBackedUpAndUpgraded()
@@ -248,20 +283,26 @@ void TestSeries::foreignFilesAreRefusedUntouched()
 
 void TestSeries::twoProgramsOpenOneFileAtOnce_data()
 {
+    QTest::addColumn<QString>("engine");
     QTest::addColumn<QStringList>("statements"); // the file before; empty: no file
+    QTest::addColumn<int>("rounds");
 
-    QTest::newRow("new file") << QStringList{};
-    QTest::newRow("schema 2") << schema2();
+    QTest::newRow("new file") << "sqlite" << QStringList{} << 50;
+    QTest::newRow("schema 2") << "sqlite" << schema2() << 50;
+    // A new database each round takes the server longer than a new file.
+    QTest::newRow("new server database") << "postgresql" << QStringList{} << 15;
 }
 
 void TestSeries::twoProgramsOpenOneFileAtOnce()
 {
+    QFETCH(QString, engine);
     QFETCH(QStringList, statements);
+    QFETCH(int, rounds);
     // Both decide "create" or "upgrade" only under the write lock, so that
     // neither fails nor deletes what the other made.
-    for (int round = 0; round < 50; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("m.sqlite"));
+        const QString path = freshDatabase(engine, dir);
         if (!statements.isEmpty())
             sql(path, statements);
         QProcess first;
@@ -290,8 +331,9 @@ void TestSeries::twoProgramsOpenOneFileAtOnce()
 
 void TestSeries::lockedDatabaseSaysSoAndLosesNothing()
 {
+    QFETCH(QString, engine);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("m.sqlite"));
+    const QString path = freshDatabase(engine, dir);
     SeriesStore store(path);
     const qint64 series = store.createSeries(headNamed(QStringLiteral("Gesperrt")));
     store.addEgg(series, egg(QStringLiteral("60")));
@@ -412,36 +454,39 @@ void TestSeries::undoNeverChangesAConfirmedEgg_data()
     // step), "delete series" (A itself), "undo", "redo", "locked undo",
     // "locked redo" (refused: another program holds the file), "other W"
     // (another program records W in series B).
+    QTest::addColumn<QString>("engine");
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QStringList>("weightsA");
     QTest::addColumn<QStringList>("weightsB");
     QTest::addColumn<int>("refusals");
 
-    QTest::newRow("refused undo clears the older steps")
-        << QStringList{"record 60", "delete", "record 61", "locked undo", "undo", "undo"} << QStringList{"61"}
-        << QStringList{} << 1;
-    QTest::newRow("refused undo of an edit")
-        << QStringList{"record 60", "edit 65", "locked undo", "undo", "redo"} << QStringList{"65"} << QStringList{}
-        << 1;
-    QTest::newRow("refused redo") << QStringList{"record 60", "record 61", "undo", "locked redo", "redo"}
-                                  << QStringList{"60"} << QStringList{} << 1;
-    QTest::newRow("another program's egg after a delete")
-        << QStringList{"record 60", "delete", "other 70", "undo", "undo", "redo"} << QStringList{"60"}
-        << QStringList{"70"} << 0;
-    QTest::newRow("another program's egg, undo of an edit")
-        << QStringList{"other 70", "record 60", "edit 65", "other 71", "undo", "undo"} << QStringList{}
-        << QStringList{"70", "71"} << 0;
-    QTest::newRow("several eggs deleted are one step")
-        << QStringList{"record 60", "record 61", "record 62", "delete all", "undo"} << QStringList{"60", "61", "62"}
-        << QStringList{} << 0;
-    QTest::newRow("several eggs come back all or none")
-        << QStringList{"record 60", "record 61", "delete all", "locked undo", "undo"} << QStringList{}
-        << QStringList{} << 1;
-    QTest::newRow("a deleted series comes back with its eggs")
-        << QStringList{"record 60", "record 61", "delete series", "undo"} << QStringList{"60", "61"} << QStringList{}
-        << 0;
-    QTest::newRow("a series deleted again by redo")
-        << QStringList{"record 60", "delete series", "undo", "redo"} << QStringList{} << QStringList{} << 0;
+    addEngineRows([](const QString &engine, const QString &prefix) {
+        QTest::addRow("%srefused undo clears the older steps", qPrintable(prefix)) << engine
+            << QStringList{"record 60", "delete", "record 61", "locked undo", "undo", "undo"} << QStringList{"61"}
+            << QStringList{} << 1;
+        QTest::addRow("%srefused undo of an edit", qPrintable(prefix)) << engine
+            << QStringList{"record 60", "edit 65", "locked undo", "undo", "redo"} << QStringList{"65"} << QStringList{}
+            << 1;
+        QTest::addRow("%srefused redo", qPrintable(prefix)) << engine << QStringList{"record 60", "record 61", "undo", "locked redo", "redo"}
+                                      << QStringList{"60"} << QStringList{} << 1;
+        QTest::addRow("%sanother program's egg after a delete", qPrintable(prefix)) << engine
+            << QStringList{"record 60", "delete", "other 70", "undo", "undo", "redo"} << QStringList{"60"}
+            << QStringList{"70"} << 0;
+        QTest::addRow("%sanother program's egg, undo of an edit", qPrintable(prefix)) << engine
+            << QStringList{"other 70", "record 60", "edit 65", "other 71", "undo", "undo"} << QStringList{}
+            << QStringList{"70", "71"} << 0;
+        QTest::addRow("%sseveral eggs deleted are one step", qPrintable(prefix)) << engine
+            << QStringList{"record 60", "record 61", "record 62", "delete all", "undo"} << QStringList{"60", "61", "62"}
+            << QStringList{} << 0;
+        QTest::addRow("%sseveral eggs come back all or none", qPrintable(prefix)) << engine
+            << QStringList{"record 60", "record 61", "delete all", "locked undo", "undo"} << QStringList{}
+            << QStringList{} << 1;
+        QTest::addRow("%sa deleted series comes back with its eggs", qPrintable(prefix)) << engine
+            << QStringList{"record 60", "record 61", "delete series", "undo"} << QStringList{"60", "61"} << QStringList{}
+            << 0;
+        QTest::addRow("%sa series deleted again by redo", qPrintable(prefix)) << engine
+            << QStringList{"record 60", "delete series", "undo", "redo"} << QStringList{} << QStringList{} << 0;
+    });
 }
 
 void TestSeries::undoNeverChangesAConfirmedEgg()
@@ -450,9 +495,10 @@ void TestSeries::undoNeverChangesAConfirmedEgg()
     QFETCH(QStringList, weightsA);
     QFETCH(QStringList, weightsB);
     QFETCH(int, refusals);
+    QFETCH(QString, engine);
 
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("m.sqlite"));
+    const QString path = freshDatabase(engine, dir);
     SeriesDocument document(std::make_unique<SeriesStore>(path));
     SeriesStore other(path);
     const qint64 a = document.createSeries(headNamed(QStringLiteral("A")));
@@ -495,8 +541,9 @@ void TestSeries::undoNeverChangesAConfirmedEgg()
 
 void TestSeries::importUndoTakesOutOnlyWhatItPutIn()
 {
+    QFETCH(QString, engine);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("m.sqlite"));
+    const QString path = freshDatabase(engine, dir);
     SeriesDocument document(std::make_unique<SeriesStore>(path));
     SeriesStore &store = document.store();
     const qint64 series = document.importEggs(headNamed(QStringLiteral("Import")), {egg(QStringLiteral("60"))});
@@ -519,8 +566,9 @@ void TestSeries::importUndoTakesOutOnlyWhatItPutIn()
 
 void TestSeries::headKeystrokesAreOneStep()
 {
+    QFETCH(QString, engine);
     QTemporaryDir dir;
-    SeriesDocument document(std::make_unique<SeriesStore>(dir.filePath(QStringLiteral("m.sqlite"))));
+    SeriesDocument document(std::make_unique<SeriesStore>(freshDatabase(engine, dir)));
     const qint64 series = document.importEggs(headNamed(QStringLiteral("H")), {egg(QStringLiteral("60"))});
     SeriesHead head = document.store().head(series);
     for (const QString &name : {QStringLiteral("He"), QStringLiteral("Her"), QStringLiteral("Herde")}) {
@@ -549,8 +597,9 @@ void TestSeries::headKeystrokesAreOneStep()
 
 void TestSeries::historyKeepsEveryStepAndRestores()
 {
+    QFETCH(QString, engine);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("m.sqlite"));
+    const QString path = freshDatabase(engine, dir);
     SeriesDocument document(std::make_unique<SeriesStore>(path));
     SeriesStore &store = document.store();
     const qint64 series = document.createSeries(headNamed(QStringLiteral("Verlauf")));
@@ -568,7 +617,9 @@ void TestSeries::historyKeepsEveryStepAndRestores()
                                 Action::EggRecorded};
     for (qsizetype i = 0; i < history.size(); ++i) {
         QCOMPARE(history[i].action, actions[i]);
-        QCOMPARE(history[i].user, SeriesStore::userName());
+        // The login name on a file, the database user on a server.
+        QCOMPARE(history[i].user, engine == QStringLiteral("sqlite") ? SeriesStore::userName()
+                                                                     : StoreEngines::server()->user());
         QVERIFY(history[i].time.isValid());
     }
     QCOMPARE(history[4].undo, true);
@@ -597,24 +648,26 @@ void TestSeries::historyKeepsEveryStepAndRestores()
     QCOMPARE(store.eggs(imported), importedEggs);
 
     // Nobody edits or shortens the history, not even through SQL.
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
-    db.setDatabaseName(path);
-    QVERIFY(db.open());
     {
-        QSqlQuery query(db);
-        QVERIFY(!query.exec(QStringLiteral("UPDATE history SET user = 'x'")));
-        QVERIFY(!query.exec(QStringLiteral("DELETE FROM history")));
+        const RawConnection raw(path);
+        QStringList statements{QStringLiteral("UPDATE history SET \"user\" = 'x'"),
+                               QStringLiteral("DELETE FROM history")};
+        if (engine == QStringLiteral("postgresql"))
+            statements << QStringLiteral("TRUNCATE history");
+        for (const QString &statement : statements) {
+            QString reason;
+            QVERIFY2(!raw.run(statement, &reason), qPrintable(statement));
+            QVERIFY2(reason.contains(QStringLiteral("Verlauf")), qPrintable(reason));
+        }
     }
-    db.close();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("raw"));
     QCOMPARE(store.history(series).size(), 7);
 }
 
 void TestSeries::changesOfOtherProgramsAreSeen()
 {
+    QFETCH(QString, engine);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("m.sqlite"));
+    const QString path = freshDatabase(engine, dir);
     SeriesDocument document(std::make_unique<SeriesStore>(path));
     const qint64 mine = document.createSeries(headNamed(QStringLiteral("Meine")));
     QList<QSet<qint64>> seen;
@@ -630,5 +683,225 @@ void TestSeries::changesOfOtherProgramsAreSeen()
     QVERIFY(seen[0].contains(mine) && seen[0].contains(theirs));
 }
 
-QTEST_MAIN(TestSeries)
+// Another bench, as the child mode of this program: records `count` eggs
+// into the series, one at a time, each in a transaction of its own.
+static int recordEggs(const QString &location, qint64 series, int count, const QString &bench)
+{
+    try {
+        SeriesStore store(location, SeriesStore::Missing::Refuse);
+        for (int i = 0; i < count; ++i)
+            store.addEgg(series, egg(QStringLiteral("6%1").arg(i % 10), bench + QString::number(i)));
+    } catch (const EHaughError &failure) {
+        qCritical("%s", qPrintable(failure.message()));
+        return 1;
+    }
+    return 0;
+}
+
+void TestSeries::twoBenchesRecordIntoOneSeries()
+{
+    QFETCH(QString, engine);
+    QTemporaryDir dir;
+    const QString path = freshDatabase(engine, dir);
+    const qint64 series = SeriesStore(path).createSeries(headNamed(QStringLiteral("Zwei Plätze")));
+    constexpr int kEach = 500;
+    QProcess first;
+    QProcess second;
+    for (QProcess *process : {&first, &second}) {
+        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        process->start(QCoreApplication::applicationFilePath(),
+                       {QStringLiteral("--record-eggs"), path, QString::number(series), QString::number(kEach),
+                        process == &first ? QStringLiteral("A") : QStringLiteral("B")});
+    }
+    for (QProcess *process : {&first, &second}) {
+        QVERIFY2(process->waitForFinished(240000), qPrintable(process->errorString()));
+        QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process->exitCode(), 0);
+    }
+    const SeriesStore store(path);
+    const QList<EggRecord> eggs = store.eggs(series);
+    QSet<QString> idents;
+    QSet<int> numbers;
+    for (const EggRecord &stored : eggs) {
+        idents.insert(stored.ident);
+        numbers.insert(stored.position);
+    }
+    QCOMPARE(eggs.size(), 2 * kEach);
+    QCOMPARE(idents.size(), 2 * kEach); // none lost, none twice
+    QCOMPARE(numbers.size(), 2 * kEach);
+    QCOMPARE(*std::max_element(numbers.cbegin(), numbers.cend()), 2 * kEach);
+    QCOMPARE(store.history(series).size(), 1 + 2 * kEach);
+}
+
+void TestSeries::eggNumbersStayUniqueInEveryPath()
+{
+    QFETCH(QString, engine);
+    QTemporaryDir dir;
+    const QString path = freshDatabase(engine, dir);
+    SeriesDocument document(std::make_unique<SeriesStore>(path));
+    SeriesStore &store = document.store();
+    SeriesStore other(path);
+    const auto numbersOf = [&store](qint64 series) {
+        QList<int> numbers;
+        for (const EggRecord &stored : store.eggs(series))
+            numbers << stored.position;
+        return numbers;
+    };
+
+    // A file's numbers given twice, or missing, become the next free ones.
+    EggRecord third = egg(QStringLiteral("62"));
+    third.position = 3;
+    EggRecord again = egg(QStringLiteral("63"));
+    again.position = 3;
+    const qint64 imported = document.importEggs(headNamed(QStringLiteral("Datei")),
+                                                {third, egg(QStringLiteral("64")), again});
+    QCOMPARE(numbersOf(imported), (QList<int>{3, 4, 5}));
+
+    // An egg deleted, its number taken by another bench: the undo is
+    // refused; restored from the history, it gets the next free number.
+    const qint64 series = document.createSeries(headNamed(QStringLiteral("Nummern")));
+    document.recordEgg(series, egg(QStringLiteral("60")));
+    const EggRecord second = document.recordEgg(series, egg(QStringLiteral("61")));
+    document.deleteEgg(series, second);
+    other.addEgg(series, egg(QStringLiteral("70")));
+    QStringList refused;
+    connect(&document, &SeriesDocument::refused, this, [&refused](const QString &message) { refused << message; });
+    document.undo();
+    QCOMPARE(refused.size(), 1);
+    QVERIFY2(refused[0].contains(QStringLiteral("Nummer 2")), qPrintable(refused[0]));
+    document.restoreEgg(series, second.id);
+    QCOMPARE(weightsOf(store, series), (QStringList{"60", "70", "61"}));
+    QCOMPARE(numbersOf(series), (QList<int>{1, 2, 3}));
+
+    // An egg moved onto another's number changes nothing.
+    const EggRecord first = store.eggs(series).first();
+    EggRecord moved = first;
+    moved.position = 2;
+    const QString failure = failureOf([&] { store.updateEgg(series, first, moved); });
+    QVERIFY2(failure.contains(QStringLiteral("Nummer 2")), qPrintable(failure));
+    QCOMPARE(numbersOf(series), (QList<int>{1, 2, 3}));
+}
+
+void TestSeries::foreignServerDatabasesAreRefusedUntouched_data()
+{
+    QTest::addColumn<bool>("ours"); // the statements run on a database of ours
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("other tables") << false << QStringList{"CREATE TABLE kunden (name TEXT)",
+                                                         "INSERT INTO kunden VALUES ('x')"}
+                                  << "keine Datenbank von Haugh (Tabellen: kunden)";
+    QTest::newRow("our names, other columns")
+        << false
+        << QStringList{"CREATE TABLE series (id INTEGER, title TEXT)", "CREATE TABLE egg (id INTEGER, colour TEXT)"}
+        << "keine Datenbank von Haugh";
+    QTest::newRow("ours and others") << true << QStringList{"CREATE TABLE kunden (name TEXT)"}
+                                     << "Tabellen: egg, haugh_schema, history, kunden, series";
+    QTest::newRow("newer Haugh") << true << QStringList{"UPDATE haugh_schema SET version = 9"} << "neueren Version";
+    QTest::newRow("no version") << true << QStringList{"DELETE FROM haugh_schema"} << "keine Datenbank von Haugh";
+}
+
+void TestSeries::foreignServerDatabasesAreRefusedUntouched()
+{
+    QFETCH(bool, ours);
+    QFETCH(QStringList, statements);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString location = freshDatabase(QStringLiteral("postgresql"), dir);
+    if (ours)
+        SeriesStore(location).createSeries(headNamed(QStringLiteral("Unsere")));
+    const RawConnection raw(location);
+    for (const QString &statement : statements) {
+        QString reason;
+        QVERIFY2(raw.run(statement, &reason), qPrintable(reason));
+    }
+    const auto contents = [&raw] {
+        QSqlQuery query(raw.db());
+        query.exec(QStringLiteral("SELECT table_name, column_name FROM information_schema.columns "
+                                  "WHERE table_schema = 'public' ORDER BY 1, 2"));
+        QStringList columns;
+        while (query.next())
+            columns << query.value(0).toString() + u'.' + query.value(1).toString();
+        return columns;
+    };
+    const QStringList before = contents();
+    for (const SeriesStore::Missing missing : {SeriesStore::Missing::Create, SeriesStore::Missing::Refuse}) {
+        const QString failure = failureOf([&] { SeriesStore store(location, missing); });
+        QVERIFY2(failure.contains(message), qPrintable(failure));
+    }
+    QCOMPARE(contents(), before);
+}
+
+void TestSeries::refusedLoginsSayWhy_data()
+{
+    QTest::addColumn<QString>("database"); // empty: the test's own
+    QTest::addColumn<QByteArray>("password");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("wrong password") << QString() << QByteArray("Eiweiß") << "Benutzer oder Passwort falsch";
+    QTest::newRow("no password") << QString() << QByteArray() << "Anmeldung am Server fehlgeschlagen: kein Passwort";
+    QTest::newRow("missing database") << "gibtsnicht" << QByteArray("right")
+                                      << "die Datenbank „gibtsnicht“ gibt es auf dem Server nicht";
+}
+
+void TestSeries::refusedLoginsSayWhy()
+{
+    QFETCH(QString, database);
+    QFETCH(QByteArray, password);
+    QFETCH(QString, message);
+    const QByteArray right = qgetenv("PGPASSWORD");
+    if (password != "right") {
+        if (password.isEmpty())
+            qunsetenv("PGPASSWORD");
+        else
+            qputenv("PGPASSWORD", password);
+    }
+    const QString location = database.isEmpty() ? StoreEngines::server()->url() : StoreEngines::server()->url(database);
+    const QString failure = failureOf([&] { SeriesStore store(location); });
+    qputenv("PGPASSWORD", right);
+    QVERIFY2(failure.startsWith(QStringLiteral("Messreihen können nicht gelesen werden: ")), qPrintable(failure));
+    QVERIFY2(failure.contains(message), qPrintable(failure));
+    QVERIFY2(!failure.contains(QString::fromUtf8(right)), qPrintable(failure));
+}
+
+void TestSeries::theProgramWorksOnAServer()
+{
+    QTemporaryDir dir;
+    const QString location = freshDatabase(QStringLiteral("postgresql"), dir);
+    // Only reading makes no tables in an empty database.
+    const Run listed = runProgram({"--database", location, "--series-list"}, false, dir.path());
+    QCOMPARE(listed.exitCode, 1);
+    QVERIFY2(listed.err.contains(QStringLiteral("noch keine Messreihen")), qPrintable(listed.err));
+    {
+        const RawConnection raw(location);
+        QSqlQuery query(raw.db());
+        QVERIFY(query.exec(QStringLiteral("SELECT count(*) FROM information_schema.tables "
+                                          "WHERE table_schema = 'public'")) &&
+                query.next());
+        QCOMPARE(query.value(0).toInt(), 0);
+    }
+    const Run imported = runProgram({"--series-import", QStringLiteral(HAUGH_FIXTURES "/herde7.csv"), "--database",
+                                     location},
+                                    false, dir.path());
+    QVERIFY2(imported.exitCode == 0, qPrintable(imported.err));
+    const Run exported = runProgram({"--database=" + location, "--series-export", "#" + imported.out.trimmed(),
+                                     "--csv", "-"},
+                                    false, dir.path());
+    QVERIFY2(exported.exitCode == 0 && exported.out.contains(QStringLiteral("Blutfleck")),
+             qPrintable(exported.out + exported.err));
+}
+
+int main(int argc, char *argv[])
+{
+    if (argc == 6 && qstrcmp(argv[1], "--record-eggs") == 0) {
+        QCoreApplication application(argc, argv);
+        SetDecimalSymbol(QStringLiteral(","));
+        return recordEggs(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toLongLong(), QByteArray(argv[4]).toInt(),
+                          QString::fromLocal8Bit(argv[5]));
+    }
+    QTEST_MAIN_SETUP()
+    TestSeries test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_series.moc"

@@ -1,24 +1,22 @@
 #pragma once
 
-// Another program holding an SQLite database for writing while `work` runs,
-// as a second lab computer would.
+// Another program holding a series database for writing while `work` runs,
+// as a second lab computer would: an SQLite file in an exclusive
+// transaction, or on a server the turn that the store's writers take.
+
+#include "StoreEngines.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
 
 template <typename Work>
-void whileLocked(const QString &path, Work work)
+void whileLocked(const QString &location, Work work)
 {
-    {
-        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
-        other.setDatabaseName(path);
-        QVERIFY(other.open());
-        QSqlQuery hold(other);
-        QVERIFY(hold.exec(QStringLiteral("BEGIN EXCLUSIVE")));
-        work();
-        QVERIFY(hold.exec(QStringLiteral("ROLLBACK")));
-        other.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    StoreEngines::RawConnection other(location, QStringLiteral("other"));
+    const bool server = IsServerAddress(location);
+    // The number is the store's own ("Haug").
+    QVERIFY(other.run(server ? QStringLiteral("SELECT pg_advisory_lock(1214346599)") : QStringLiteral("BEGIN EXCLUSIVE")));
+    work();
+    QVERIFY(other.run(server ? QStringLiteral("SELECT pg_advisory_unlock(1214346599)") : QStringLiteral("ROLLBACK")));
 }

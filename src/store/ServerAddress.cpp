@@ -1,0 +1,140 @@
+#include "ServerAddress.h"
+
+#include "HaughError.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <algorithm>
+
+namespace {
+
+const QString kSchemes[] = {QStringLiteral("postgresql://"), QStringLiteral("postgres://")};
+
+[[noreturn]] void refuse(const QString &text, const QString &reason)
+{
+    throw EHaughError(QStringLiteral("Die Adresse der Datenbank ist ungültig: %1 (%2)").arg(text, reason));
+}
+
+QString decoded(const QString &part)
+{
+    return QUrl::fromPercentEncoding(part.toUtf8());
+}
+
+// The address as messages show it: a password typed into it is masked.
+QString masked(const QString &text)
+{
+    QString shown = text;
+    shown.replace(QRegularExpression(QStringLiteral("^([^:/?]+://[^@/?:]*:)[^@/?]*@")), QStringLiteral("\\1***@"));
+    shown.replace(QRegularExpression(QStringLiteral("([?&]password=)[^&]*")), QStringLiteral("\\1***"));
+    return shown;
+}
+
+int portOf(const QString &text, const QString &address)
+{
+    bool number = false;
+    const int port = text.toInt(&number);
+    if (!number || port < 1 || port > 65535)
+        refuse(address, QStringLiteral("„%1“ ist kein Port").arg(text));
+    return port;
+}
+
+} // namespace
+
+bool IsServerAddress(const QString &text) noexcept
+{
+    for (const QString &scheme : kSchemes) {
+        if (text.startsWith(scheme, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+QString ServerAddress::shown() const
+{
+    QString server = host.isEmpty() ? QStringLiteral("localhost") : host;
+    if (server.contains(u':') && !server.startsWith(u'/'))
+        server = u'[' + server + u']'; // an IPv6 address
+    return port > 0 ? QStringLiteral("%1:%2/%3").arg(server).arg(port).arg(database)
+                    : QStringLiteral("%1/%2").arg(server, database);
+}
+
+ServerAddress ParseServerAddress(const QString &typed)
+{
+    const QString text = masked(typed);
+    QString rest = typed;
+    for (const QString &scheme : kSchemes) {
+        if (rest.startsWith(scheme, Qt::CaseInsensitive))
+            rest = rest.sliced(scheme.size());
+    }
+    if (rest.size() == typed.size())
+        refuse(text, QStringLiteral("sie beginnt nicht mit postgresql://"));
+
+    ServerAddress address;
+    QString query;
+    if (const qsizetype mark = rest.indexOf(u'?'); mark >= 0) {
+        query = rest.sliced(mark + 1);
+        rest.truncate(mark);
+    }
+    const qsizetype slash = rest.indexOf(u'/');
+    QString authority = slash < 0 ? rest : rest.first(slash);
+    address.database = slash < 0 ? QString() : decoded(rest.sliced(slash + 1));
+
+    if (const qsizetype at = authority.lastIndexOf(u'@'); at >= 0) {
+        const QString user = authority.first(at);
+        if (user.contains(u':'))
+            refuse(text, QStringLiteral("ein Passwort gehört nicht in die Adresse, sondern in ~/.pgpass oder PGPASSWORD"));
+        address.user = decoded(user);
+        authority = authority.sliced(at + 1);
+    }
+    // A socket folder is written encoded (%2F), so a colon left in the host
+    // part separates the port, except inside an IPv6 address's brackets.
+    QString host = authority;
+    if (authority.startsWith(u'[')) {
+        const qsizetype close = authority.indexOf(u']');
+        if (close < 0)
+            refuse(text, QStringLiteral("die eckige Klammer der Adresse ist nicht geschlossen"));
+        host = authority.sliced(1, close - 1);
+        const QString after = authority.sliced(close + 1);
+        if (after.startsWith(u':'))
+            address.port = portOf(after.sliced(1), text);
+        else if (!after.isEmpty())
+            refuse(text, QStringLiteral("„%1“ nach der Adresse des Servers").arg(after));
+    } else if (const qsizetype colon = authority.lastIndexOf(u':'); colon >= 0) {
+        host = authority.first(colon);
+        address.port = portOf(authority.sliced(colon + 1), text);
+    }
+    if (host.contains(u','))
+        refuse(text, QStringLiteral("mehrere Server werden nicht unterstützt"));
+    address.host = decoded(host);
+
+    QStringList options;
+    for (const auto &[key, value] : QUrlQuery(query).queryItems(QUrl::FullyDecoded)) {
+        if (key == QStringLiteral("host"))
+            address.host = value;
+        else if (key == QStringLiteral("port"))
+            address.port = portOf(value, text);
+        else if (key == QStringLiteral("user"))
+            address.user = value;
+        else if (key == QStringLiteral("dbname"))
+            address.database = value;
+        else if (key == QStringLiteral("password"))
+            refuse(text, QStringLiteral("ein Passwort gehört nicht in die Adresse, sondern in ~/.pgpass oder PGPASSWORD"));
+        // Qt's driver joins the settings with spaces, unquoted.
+        else if (key.isEmpty() || key.contains(QRegularExpression(QStringLiteral("[=;\\s'\\\\]"))) ||
+                 value.contains(QRegularExpression(QStringLiteral("[;\\s'\\\\]"))))
+            refuse(text, QStringLiteral("die Angabe „%1“ ist ungültig").arg(key));
+        else
+            options << key + u'=' + value;
+    }
+    // Without it, an unreachable server holds the program up for minutes.
+    if (!std::any_of(options.cbegin(), options.cend(),
+                     [](const QString &option) { return option.startsWith(QStringLiteral("connect_timeout=")); }))
+        options << QStringLiteral("connect_timeout=10");
+    address.options = options.join(u';');
+    if (address.database.isEmpty())
+        refuse(text, QStringLiteral("sie nennt keine Datenbank, etwa postgresql://labor@server/haugh"));
+    return address;
+}
