@@ -20,6 +20,7 @@
 #include "HaughError.h"
 #include "ProgramParts.h"
 #include "SeriesWindow.h"
+#include "ServerAddress.h"
 
 #include <QFileInfo>
 
@@ -97,7 +98,7 @@ int runSeriesWindow(const QStringList &arguments)
     // one that cannot be opened any more says why, and the default opens.
     if (!database) {
         for (const QString &last : SeriesWindow::recentDatabases().mid(0, 1)) {
-            if (!QFileInfo::exists(last))
+            if (!IsServerAddress(last) && !QFileInfo::exists(last))
                 continue;
             try {
                 series = std::make_unique<SeriesWindow>(
