@@ -1018,6 +1018,14 @@ void SeriesWindow::recordEgg()
             head.date = {};
         createSeries(head);
     }
+    // Sent again unchanged after a failure, it keeps the moment of its first
+    // sending: a server that stored it but whose answer was lost then
+    // returns that egg instead of storing it twice.
+    const bool again = m_unsent && m_unsent->ident == egg.ident && m_unsent->weight == egg.weight &&
+                       m_unsent->height == egg.height && m_unsentSeries == m_series;
+    egg.recorded = again ? m_unsent->recorded : QDateTime::currentDateTimeUtc();
+    m_unsent = egg;
+    m_unsentSeries = m_series;
     // Stored as typed; the fields are emptied only once it is.
     EggRecord stored;
     try {
@@ -1031,6 +1039,7 @@ void SeriesWindow::recordEgg()
         throw;
     }
     m_lastRecordFailure.clear();
+    m_unsent.reset();
     proposeIdent(identAfterEggs({stored}));
     // Emptied for the next egg, without an undo of their own that would
     // bring the recorded values back for a second recording.

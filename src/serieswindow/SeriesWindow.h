@@ -24,6 +24,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 struct ComparedSeries;
 class EggTableModel;
@@ -139,6 +140,8 @@ private:
     SeriesHead m_shownHead;
     QString m_proposedIdent; // the Kennung put in the field, not typed
     QString m_lastRecordFailure; // shown in a box already
+    std::optional<EggRecord> m_unsent; // the egg whose storing failed, with its moment
+    qint64 m_unsentSeries = 0;
     QHash<qint64, Entry> m_entries; // typed in other series' entry rows
 
     QSplitter *m_splitter = nullptr;

@@ -537,6 +537,7 @@ auto SeriesStore::write(const QString &what, Work work)
     awaitCheck();
     if (m_readOnly)
         fail(what, m_path, QStringLiteral("nur lesbar geöffnet: ") + m_readOnlyReason);
+    reconnectIfLost();
     // IMMEDIATE takes the write lock at once, so that another writer makes
     // it wait its busy time instead of failing halfway. A server has no such
     // lock of the whole database: one of our own stands in for it (waited
@@ -1087,6 +1088,20 @@ QList<EggRecord> SeriesStore::addEggs(qint64 series, const QList<EggRecord> &egg
                 exec(q, QStringLiteral("SELECT 1 FROM egg WHERE id = ?"), {egg.id}, kCannotWrite, m_path);
                 if (nextRow(q, m_path))
                     throw EStoreConflict(QStringLiteral("Das Ei wurde nicht gespeichert: es ist schon gespeichert"));
+            } else if (egg.recorded.isValid()) {
+                // Sent again after the answer was lost (a server gone while it
+                // committed): the egg of that moment is there already, and is
+                // not stored twice.
+                exec(q,
+                     QStringLiteral("SELECT %1 FROM egg WHERE series_id = ? AND recorded = ? AND ident = ? AND "
+                                    "weight = ? AND height = ? AND remark = ?")
+                         .arg(kEggColumns),
+                     {series, timeText(egg.recorded), egg.ident, egg.weight, egg.height, egg.remark}, kCannotWrite,
+                     m_path);
+                if (nextRow(q, m_path)) {
+                    stored.append(eggAt(q));
+                    continue;
+                }
             }
             stored.append(insertEgg(q, series, egg, undo));
             note(q, series, stored.last().id, HistoryEntry::Action::EggRecorded, undo, {}, HistoryFields(stored.last()));
@@ -1237,8 +1252,26 @@ EggRecord SeriesStore::deletedEgg(qint64 egg) const
     return record;
 }
 
+void SeriesStore::reconnectIfLost() const
+{
+    // A server that went away and came back, or a network that was lost: the
+    // connection is made again, with its session's settings. A file's stays.
+    if (!m_server)
+        return;
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (db.isOpen())
+        return;
+    if (!db.open())
+        fail(kCannotRead, m_path, reasonOf(db));
+    QSqlQuery query(db);
+    exec(query, QStringLiteral("SELECT current_setting('lock_timeout')"), {}, kCannotRead, m_path);
+    if (nextRow(query, m_path) && query.value(0).toString() == QStringLiteral("0"))
+        exec(query, QStringLiteral("SET lock_timeout = '5s'"), {}, kCannotRead, m_path);
+}
+
 bool SeriesStore::changedElsewhere() const
 {
+    reconnectIfLost();
     QSqlQuery query(QSqlDatabase::database(m_connection));
     if (m_server) {
         // A server has no data_version: the history's rows since the last

@@ -121,7 +121,9 @@ public:
     void deleteSeries(qint64 series, const SeriesHead &expectedHead, const QList<EggRecord> &expectedEggs,
                       bool undo = false);
     // Stores a new egg (its id, time and, when 0, its position are
-    // assigned), or puts back one deleted before, with its id.
+    // assigned), or puts back one deleted before, with its id. A new egg
+    // given its time of recording is stored once: sent again with the same
+    // time and texts, the one stored is returned.
     EggRecord addEgg(qint64 series, EggRecord egg, bool undo = false);
     // The same for several eggs, all or none.
     QList<EggRecord> addEggs(qint64 series, const QList<EggRecord> &eggs, bool undo = false);
@@ -189,6 +191,7 @@ private:
     std::future<QString> m_verdict; // of the check made meanwhile
     QString m_damage;
     void awaitCheck();
+    void reconnectIfLost() const;
     QString m_readOnlyReason;
     mutable qint64 m_dataVersion = -1;
     // On a server: the newest history row seen by changedElsewhere(), and

@@ -171,6 +171,9 @@ private slots:
     void refusedLoginsSayWhy_data();
     void refusedLoginsSayWhy();
     void theProgramWorksOnAServer();
+    void eggSentAgainIsStoredOnce_data() { addEngineColumn(); }
+    void eggSentAgainIsStoredOnce();
+    void serverGoneAndBackLosesNothing();
 };
 
 void TestSeries::storedForGoodAsTyped()
@@ -889,6 +892,57 @@ void TestSeries::theProgramWorksOnAServer()
                                     false, dir.path());
     QVERIFY2(exported.exitCode == 0 && exported.out.contains(QStringLiteral("Blutfleck")),
              qPrintable(exported.out + exported.err));
+}
+
+void TestSeries::eggSentAgainIsStoredOnce()
+{
+    // The answer to a stored egg lost on the way: the same egg, sent again
+    // with its moment, is the one stored, not a second.
+    QFETCH(QString, engine);
+    QTemporaryDir dir;
+    SeriesStore store(freshDatabase(engine, dir));
+    const qint64 series = store.createSeries(headNamed(QStringLiteral("Wieder")));
+    EggRecord sent = egg(QStringLiteral("60"), QStringLiteral("1"));
+    sent.recorded = QDateTime(QDate(2026, 12, 13), QTime(8, 30, 1, 250), Qt::UTC);
+    const EggRecord first = store.addEgg(series, sent);
+    const EggRecord again = store.addEgg(series, sent);
+    QCOMPARE(again.id, first.id);
+    QCOMPARE(store.eggs(series).size(), 1);
+    // Another egg of the same moment with other values is another egg.
+    sent.weight = QStringLiteral("61");
+    QVERIFY(store.addEgg(series, sent).id != first.id);
+    QCOMPARE(store.eggs(series).size(), 2);
+}
+
+void TestSeries::serverGoneAndBackLosesNothing()
+{
+    QTemporaryDir dir;
+    const QString location = freshDatabase(QStringLiteral("postgresql"), dir);
+    SeriesDocument document(std::make_unique<SeriesStore>(location));
+    QStringList said;
+    connect(&document, &SeriesDocument::unreachable, this, [&said](const QString &why) { said << why; });
+    connect(&document, &SeriesDocument::reachableAgain, this, [&said] { said << QStringLiteral("wieder da"); });
+    const qint64 series = document.createSeries(headNamed(QStringLiteral("Ausfall")));
+    document.recordEgg(series, egg(QStringLiteral("60")));
+
+    PostgresServer &server = *StoreEngines::server();
+    server.stop();
+    QVERIFY2(!server.isRunning(), qPrintable(server.logTail()));
+    EggRecord typed = egg(QStringLiteral("61"));
+    typed.recorded = QDateTime::currentDateTimeUtc();
+    QVERIFY(!failureOf([&] { document.recordEgg(series, typed); }).isEmpty());
+    // Said once while it is gone, however often it is looked for.
+    for (int i = 0; i < 3; ++i)
+        document.checkForChanges();
+    QCOMPARE(said.size(), 1);
+
+    server.start();
+    QVERIFY2(server.isRunning(), qPrintable(server.error()));
+    document.checkForChanges();
+    QCOMPARE(said.last(), QStringLiteral("wieder da"));
+    document.recordEgg(series, typed);
+    document.recordEgg(series, typed); // its answer lost: sent once more
+    QCOMPARE(weightsOf(document.store(), series), (QStringList{"60", "61"}));
 }
 
 int main(int argc, char *argv[])
