@@ -892,6 +892,23 @@ void TestSeries::theProgramWorksOnAServer()
                                     false, dir.path());
     QVERIFY2(exported.exitCode == 0 && exported.out.contains(QStringLiteral("Blutfleck")),
              qPrintable(exported.out + exported.err));
+
+    // A bench's file copied to the server, twice: nothing doubled.
+    const QString bench = dir.filePath(QStringLiteral("bank.sqlite"));
+    QCOMPARE(runProgram({"--series-import", QStringLiteral(HAUGH_FIXTURES "/herde7.csv"), "--name", "Bank 2",
+                         "--database", bench},
+                        false, dir.path())
+                 .exitCode,
+             0);
+    for (const char *expected : {": 1 Messreihen neu, 30 Eier neu, 0 Eier schon vorhanden\n",
+                                 ": 0 Messreihen neu, 0 Eier neu, 30 Eier schon vorhanden\n"}) {
+        const Run copied = runProgram({"--database", bench, "--copy-to", location}, false, dir.path());
+        QVERIFY2(copied.exitCode == 0 && copied.out.endsWith(QString::fromUtf8(expected)),
+                 qPrintable(copied.out + copied.err));
+    }
+    SeriesStore server(location);
+    QCOMPARE(server.listSeries().size(), 2);
+    QCOMPARE(server.eggs(server.seriesNamed(QStringLiteral("Bank 2")).value(0)).size(), 30);
 }
 
 void TestSeries::eggSentAgainIsStoredOnce()
