@@ -62,6 +62,8 @@ public:
 
     // Looks for other programs' changes now (the timer does every second).
     void checkForChanges();
+    // Whether the last look failed: the store cannot be reached just now.
+    bool isUnreachable() const noexcept { return !m_unreachable.isEmpty(); }
 
 signals:
     void eggsChanged(qint64 series);

@@ -296,8 +296,15 @@ void SeriesWindow::attachDocument(std::unique_ptr<SeriesStore> store)
             [this](const QModelIndex &current) {
                 Guarded([this, current] {
                     const qint64 series = m_listModel->seriesAt(m_filterModel->mapToSource(current).row());
-                    if (series && series != m_series)
-                        showSeries(series);
+                    try {
+                        if (series && series != m_series)
+                            showSeries(series);
+                    } catch (const EHaughError &failure) {
+                        // Out of reach: said in the status line, not in a box a click.
+                        if (!m_document->isUnreachable())
+                            throw;
+                        showStatus(ErrorBoxText(failure.message()));
+                    }
                 })();
             });
 
@@ -1032,9 +1039,11 @@ void SeriesWindow::recordEgg()
         stored = m_document->recordEgg(m_series, egg);
     } catch (const EHaughError &failure) {
         // A gauge sends again and again: the same fault once in a box,
-        // then only in the status line.
+        // then only in the status line; a store known to be out of reach
+        // only there.
         showStatus(ErrorBoxText(failure.message()));
-        if (std::exchange(m_lastRecordFailure, failure.message()) == failure.message())
+        if (std::exchange(m_lastRecordFailure, failure.message()) == failure.message() ||
+            m_document->isUnreachable())
             return;
         throw;
     }

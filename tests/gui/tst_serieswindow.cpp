@@ -5,6 +5,7 @@
 #include "LockedDatabase.h"
 #include "ModalBoxes.h"
 #include "PrintedPages.h"
+#include "StoreEngines.h"
 #include "SeriesModels.h"
 #include "SeriesWindow.h"
 #include "numbers/DecimalText.h"
@@ -21,6 +22,7 @@
 #include <QHeaderView>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -65,6 +67,7 @@ private slots:
     void reportPrintsThroughThePrintDialog();
     void chosenSeriesAreCompared();
     void damagedFileShowsNothingOfIt();
+    void serverGoneKeepsTheEggTypedAndStoresItOnce();
 
 private:
     QLineEdit *named(const QString &name) const
@@ -892,6 +895,44 @@ void TestSeriesWindow::damagedFileShowsNothingOfIt()
     QCOMPARE(view(QStringLiteral("Eier"))->model()->rowCount(), 0);
     QVERIFY(!named(QStringLiteral("Gewicht"))->isEnabled());
     QCOMPARE(boxes.seen().size(), size_t(1));
+}
+
+void TestSeriesWindow::serverGoneKeepsTheEggTypedAndStoresItOnce()
+{
+    const QString failure = StoreEngines::startServer();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    const auto stopServer = qScopeGuard([] { StoreEngines::stopServer(); });
+    PostgresServer &server = *StoreEngines::server();
+    const QString location = StoreEngines::freshDatabase(QStringLiteral("postgresql"), *m_dir);
+    m_window = std::make_unique<SeriesWindow>(
+        std::make_unique<SeriesStore>(location, SeriesStore::Missing::Create, SeriesStore::Check::Meanwhile));
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    click(QStringLiteral("Neue Messreihe"));
+    const qint64 series = m_window->currentSeries();
+    named(QStringLiteral("Gewicht"))->setFocus();
+    typeEgg(QStringLiteral("60"), QStringLiteral("6"));
+
+    server.stop();
+    ModalBoxes boxes;
+    // The status line says it, once; the egg stays typed however often it is sent.
+    QTRY_VERIFY_WITH_TIMEOUT(status().startsWith(QStringLiteral("Datenbank nicht erreichbar")), 10000);
+    typeEgg(QStringLiteral("61"), QStringLiteral("7"));
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(named(QStringLiteral("Eiklarhöhe")), Qt::Key_Return);
+    QVERIFY(boxes.seen().empty());
+    QCOMPARE(named(QStringLiteral("Gewicht"))->text(), QStringLiteral("61"));
+    QCOMPARE(named(QStringLiteral("Eiklarhöhe"))->text(), QStringLiteral("7"));
+
+    QVERIFY2(server.start(), qPrintable(server.error()));
+    QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("Datenbank wieder erreichbar"), 10000);
+    QTest::keyClick(named(QStringLiteral("Eiklarhöhe")), Qt::Key_Return);
+    QVERIFY(named(QStringLiteral("Gewicht"))->text().isEmpty());
+    QStringList weights;
+    for (const EggRecord &egg : m_window->document().store().eggs(series))
+        weights << egg.weight;
+    QCOMPARE(weights, (QStringList{"60", "61"}));
+    m_window.reset(); // before the server goes
 }
 
 HAUGH_TEST_MAIN(TestSeriesWindow)
