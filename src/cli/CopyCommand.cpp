@@ -1,8 +1,7 @@
 // --copy-to: every series of one store into another, for example a bench's
-// file into the lab's shared database. A series is the same in both when
-// its head is; an egg is the same when its time of recording and its two
-// measurements are. What the target has already is skipped, so that a copy
-// run twice adds nothing the second time.
+// file into the lab's shared database. What the target has already is
+// skipped (SeriesStore::copySeriesIn), so that a copy run twice adds
+// nothing the second time.
 
 #include "Command.h"
 
@@ -12,54 +11,8 @@
 
 #include <QFileInfo>
 #include <QSet>
-#include <QStringList>
 
 #include <algorithm>
-
-namespace {
-
-using EggKey = QString;
-
-EggKey keyOf(const EggRecord &egg)
-{
-    // A unit separator cannot be typed into a field.
-    return QStringList{egg.recorded.toString(Qt::ISODateWithMs), egg.weight, egg.height}.join(QChar(0x1F));
-}
-
-struct Copied {
-    int newSeries = 0;
-    int newEggs = 0;
-    int presentEggs = 0;
-};
-
-// The eggs of one series into its twin in the target, in one transaction.
-void copyInto(SeriesStore &target, qint64 twin, const QList<EggRecord> &eggs, Copied &copied)
-{
-    QSet<EggKey> present;
-    QSet<int> positions;
-    for (const EggRecord &egg : target.eggs(twin)) {
-        present.insert(keyOf(egg));
-        positions.insert(egg.position);
-    }
-    QList<EggRecord> missing;
-    for (EggRecord egg : eggs) {
-        if (present.contains(keyOf(egg))) {
-            ++copied.presentEggs;
-            continue;
-        }
-        egg.id = 0; // the target gives its own ids
-        if (positions.contains(egg.position))
-            egg.position = 0; // after the eggs there
-        else
-            positions.insert(egg.position);
-        missing << egg;
-    }
-    if (!missing.isEmpty())
-        target.addEggs(twin, missing);
-    copied.newEggs += int(missing.size());
-}
-
-} // namespace
 
 int RunCopy(const Arguments &given)
 {
@@ -73,37 +26,25 @@ int RunCopy(const Arguments &given)
     if (target.path() == from.path() || (!sameFile.isEmpty() && sameFile == QFileInfo(target.path()).canonicalFilePath()))
         throw EHaughError(QStringLiteral("%1 ist Quelle und Ziel zugleich").arg(from.path()));
 
-    // The target's series by head, oldest first, so that a head found twice
-    // takes the first copy.
-    QList<SeriesSummary> targets = target.listSeriesHeads();
-    std::reverse(targets.begin(), targets.end());
-    QList<std::pair<SeriesHead, qint64>> heads;
-    for (const SeriesSummary &series : std::as_const(targets))
-        heads.append({target.head(series.id), series.id});
-
-    Copied copied;
+    // Oldest first, each series in one transaction of the target's: a copy
+    // stopped halfway is finished by the next, and two at once agree.
+    int newSeries = 0;
+    int newEggs = 0;
+    int presentEggs = 0;
+    QSet<qint64> taken;
     QList<SeriesSummary> sources = from.listSeriesHeads();
     std::reverse(sources.begin(), sources.end());
     for (const SeriesSummary &series : std::as_const(sources)) {
-        const SeriesHead head = from.head(series.id);
-        const QList<EggRecord> eggs = from.eggs(series.id);
-        const auto twin = std::find_if(heads.cbegin(), heads.cend(),
-                                       [&head](const std::pair<SeriesHead, qint64> &other) { return other.first == head; });
-        if (twin != heads.cend()) {
-            copyInto(target, twin->second, eggs, copied);
-            continue;
-        }
-        QList<EggRecord> fresh = eggs;
-        for (EggRecord &egg : fresh)
-            egg.id = 0;
-        heads.append({head, target.importSeries(head, fresh)});
-        ++copied.newSeries;
-        copied.newEggs += int(fresh.size());
+        const SeriesStore::CopiedIn copied = target.copySeriesIn(from.head(series.id), from.eggs(series.id), taken);
+        taken.insert(copied.series);
+        newSeries += copied.created ? 1 : 0;
+        newEggs += copied.added;
+        presentEggs += copied.present;
     }
     WriteOut(QStringLiteral("%1: %2 Messreihen neu, %3 Eier neu, %4 Eier schon vorhanden\n")
                  .arg(target.path())
-                 .arg(copied.newSeries)
-                 .arg(copied.newEggs)
-                 .arg(copied.presentEggs));
+                 .arg(newSeries)
+                 .arg(newEggs)
+                 .arg(presentEggs));
     return 0;
 }

@@ -260,9 +260,7 @@ void SeriesWindow::attachDocument(std::unique_ptr<SeriesStore> store)
     // A store that cannot be reached says so in the status line, once, and
     // again when it is back: never a box a second.
     connect(m_document.get(), &SeriesDocument::unreachable, this, [this](const QString &reason) {
-        showStatus(QStringLiteral("Datenbank nicht erreichbar: %1 – es wird weiter versucht; Eingaben bleiben in "
-                                  "der Zeile, bis sie gespeichert sind")
-                       .arg(ErrorBoxText(reason)));
+        showStatus(QStringLiteral("Datenbank nicht erreichbar – Eingaben bleiben stehen: %1").arg(ErrorBoxText(reason)));
     });
     connect(m_document.get(), &SeriesDocument::reachableAgain, this, [this] {
         showStatus(QStringLiteral("Datenbank wieder erreichbar"));
@@ -888,8 +886,9 @@ void SeriesWindow::proposeIdent(const QString &ident)
 void SeriesWindow::followIdent()
 {
     // The next Kennung follows the eggs now stored (after an undo, another
-    // program's egg), unless the user typed one.
-    if (m_ident->text() == m_proposedIdent)
+    // program's egg), unless the user typed one, or an egg whose storing
+    // failed waits to be sent again as it was.
+    if (m_ident->text() == m_proposedIdent && !(m_unsent && m_unsentSeries == m_series))
         proposeIdent(identAfterEggs());
 }
 

@@ -15,6 +15,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QStandardPaths>
 #include <QThread>
 #include <QUrl>
@@ -138,8 +139,15 @@ QString serverReason(const QSqlError &error, const QString &text)
         return QStringLiteral("kein Speicherplatz mehr auf dem Server");
     if (code == QStringLiteral("23505"))
         return QStringLiteral("die Nummer des Eies ist in der Messreihe schon vergeben");
-    if (code == QStringLiteral("57P01") || code.startsWith(QStringLiteral("08")))
-        return QStringLiteral("die Verbindung zum Server ist abgebrochen: ") + text;
+    if (code == QStringLiteral("57P01") || code.startsWith(QStringLiteral("08")) ||
+        text.contains(QStringLiteral("server closed the connection unexpectedly")) ||
+        text.contains(QStringLiteral("no connection to the server")))
+        return QStringLiteral("die Verbindung zum Server ist abgebrochen");
+    // No server there (stopped, or the network lost): no failed login.
+    if (text.contains(QStringLiteral("No such file or directory")) || text.contains(QStringLiteral("Connection refused")) ||
+        text.contains(QStringLiteral("could not translate host name")) || text.contains(QStringLiteral("timeout expired")) ||
+        text.contains(QStringLiteral("No route to host")) || text.contains(QStringLiteral("Network is unreachable")))
+        return QStringLiteral("der Server antwortet nicht (gestoppt, oder das Netz ist unterbrochen)");
     if (error.type() == QSqlError::ConnectionError)
         return QStringLiteral("Anmeldung am Server fehlgeschlagen: ") + text;
     return {};
@@ -537,7 +545,7 @@ auto SeriesStore::write(const QString &what, Work work)
     awaitCheck();
     if (m_readOnly)
         fail(what, m_path, QStringLiteral("nur lesbar geöffnet: ") + m_readOnlyReason);
-    reconnectIfLost();
+    reconnectIfLost(what);
     // IMMEDIATE takes the write lock at once, so that another writer makes
     // it wait its busy time instead of failing halfway. A server has no such
     // lock of the whole database: one of our own stands in for it (waited
@@ -1155,22 +1163,113 @@ void SeriesStore::deleteEggs(qint64 series, const QList<EggRecord> &expected, bo
 
 qint64 SeriesStore::importSeries(const SeriesHead &head, const QList<EggRecord> &eggs, qint64 id, bool undo)
 {
-    return write(kCannotWrite, [&](QSqlQuery &q) {
-        const qint64 series = insertSeries(q, head, id);
-        note(q, series, 0, HistoryEntry::Action::SeriesImported, undo, {}, HistoryFields(head));
-        // A number missing, or given twice in a file, becomes the next after
-        // the highest so far.
-        int position = 0;
-        QSet<int> used;
-        for (EggRecord egg : eggs) {
-            if (egg.position <= 0 || used.contains(egg.position))
-                egg.position = position + 1;
-            position = std::max(position + 1, egg.position);
-            used.insert(egg.position);
-            const EggRecord stored = insertEgg(q, series, egg, undo);
-            note(q, series, stored.id, HistoryEntry::Action::EggRecorded, undo, {}, HistoryFields(stored));
+    return write(kCannotWrite, [&](QSqlQuery &q) { return insertSeriesWithEggs(q, head, eggs, id, undo); });
+}
+
+qint64 SeriesStore::insertSeriesWithEggs(QSqlQuery &q, const SeriesHead &head, const QList<EggRecord> &eggs, qint64 id,
+                                         bool undo)
+{
+    const qint64 series = insertSeries(q, head, id);
+    note(q, series, 0, HistoryEntry::Action::SeriesImported, undo, {}, HistoryFields(head));
+    // A number missing, or given twice in a file, becomes the next after
+    // the highest so far.
+    int position = 0;
+    QSet<int> used;
+    for (EggRecord egg : eggs) {
+        if (egg.position <= 0 || used.contains(egg.position))
+            egg.position = position + 1;
+        position = std::max(position + 1, egg.position);
+        used.insert(egg.position);
+        const EggRecord stored = insertEgg(q, series, egg, undo);
+        note(q, series, stored.id, HistoryEntry::Action::EggRecorded, undo, {}, HistoryFields(stored));
+    }
+    return series;
+}
+
+namespace {
+
+// How a copied egg is known again in another store: by the moment it was
+// recorded and its values, or, for an egg of an older file without that
+// moment, by its Kennung and values. Counted, so that two equal eggs are two.
+QString timeKey(const EggRecord &egg)
+{
+    return QStringList{egg.recorded.toString(Qt::ISODateWithMs), egg.weight, egg.height}.join(QChar(0x1F));
+}
+
+QString contentKey(const EggRecord &egg)
+{
+    return QStringList{egg.ident, egg.weight, egg.height, egg.remark}.join(QChar(0x1F));
+}
+
+struct EggKeys {
+    QHash<QString, int> byTime;
+    QHash<QString, int> byContent;
+
+    explicit EggKeys(const QList<EggRecord> &eggs)
+    {
+        for (const EggRecord &egg : eggs) {
+            if (egg.recorded.isValid())
+                ++byTime[timeKey(egg)];
+            ++byContent[contentKey(egg)];
         }
-        return series;
+    }
+    // Takes the egg's match, if there is one left.
+    bool take(const EggRecord &egg)
+    {
+        QHash<QString, int> &keys = egg.recorded.isValid() ? byTime : byContent;
+        const QString key = egg.recorded.isValid() ? timeKey(egg) : contentKey(egg);
+        const auto found = keys.find(key);
+        if (found == keys.end() || *found == 0)
+            return false;
+        --*found;
+        return true;
+    }
+};
+
+} // namespace
+
+SeriesStore::CopiedIn SeriesStore::copySeriesIn(const SeriesHead &head, const QList<EggRecord> &eggs,
+                                                const QSet<qint64> &taken)
+{
+    // Under the write lock, so that two copies at once agree on the twin.
+    return write(kCannotWrite, [&](QSqlQuery &q) {
+        exec(q, QStringLiteral("SELECT id FROM series WHERE name = ? ORDER BY id"), {head.name}, kCannotWrite, m_path);
+        QList<qint64> sameName;
+        while (nextRow(q, m_path))
+            sameName << q.value(0).toLongLong();
+        // The twin: a series of the same head, not matched in this copy yet,
+        // that holds some of the eggs (or where one side has none): two series
+        // that only share a head are two series.
+        CopiedIn copied;
+        for (const qint64 candidate : std::as_const(sameName)) {
+            if (taken.contains(candidate) || this->head(candidate) != head)
+                continue;
+            const QList<EggRecord> there = this->eggs(candidate);
+            EggKeys keys(there);
+            QList<EggRecord> missing;
+            for (const EggRecord &egg : eggs) {
+                if (!keys.take(egg))
+                    missing << egg;
+            }
+            if (!there.isEmpty() && !eggs.isEmpty() && missing.size() == eggs.size())
+                continue;
+            copied.series = candidate;
+            for (EggRecord egg : std::as_const(missing)) {
+                egg.id = 0; // this store gives its own
+                const EggRecord stored = insertEgg(q, candidate, egg, false);
+                note(q, candidate, stored.id, HistoryEntry::Action::EggRecorded, false, {}, HistoryFields(stored));
+            }
+            copied.added = int(missing.size());
+            copied.present = int(eggs.size() - missing.size());
+            return copied;
+        }
+        QList<EggRecord> fresh = eggs;
+        for (EggRecord &egg : fresh)
+            egg.id = 0;
+        copied.series = insertSeriesWithEggs(q, head, fresh, 0, false);
+        copied.created = true;
+        copied.added = int(fresh.size());
+        return copied;
     });
 }
 
@@ -1252,7 +1351,7 @@ EggRecord SeriesStore::deletedEgg(qint64 egg) const
     return record;
 }
 
-void SeriesStore::reconnectIfLost() const
+void SeriesStore::reconnectIfLost(const QString &what) const
 {
     // A server that went away and came back, or a network that was lost: the
     // connection is made again, with its session's settings. A file's stays.
@@ -1262,16 +1361,16 @@ void SeriesStore::reconnectIfLost() const
     if (db.isOpen())
         return;
     if (!db.open())
-        fail(kCannotRead, m_path, reasonOf(db));
+        fail(what, m_path, reasonOf(db));
     QSqlQuery query(db);
-    exec(query, QStringLiteral("SELECT current_setting('lock_timeout')"), {}, kCannotRead, m_path);
+    exec(query, QStringLiteral("SELECT current_setting('lock_timeout')"), {}, what, m_path);
     if (nextRow(query, m_path) && query.value(0).toString() == QStringLiteral("0"))
-        exec(query, QStringLiteral("SET lock_timeout = '5s'"), {}, kCannotRead, m_path);
+        exec(query, QStringLiteral("SET lock_timeout = '5s'"), {}, what, m_path);
 }
 
 bool SeriesStore::changedElsewhere() const
 {
-    reconnectIfLost();
+    reconnectIfLost(kCannotRead);
     QSqlQuery query(QSqlDatabase::database(m_connection));
     if (m_server) {
         // A server has no data_version: the history's rows since the last

@@ -136,6 +136,16 @@ public:
     // A new series with its eggs, in one transaction; with an id (and eggs
     // with theirs), the same series put back. Returns the series' id.
     qint64 importSeries(const SeriesHead &head, const QList<EggRecord> &eggs, qint64 id = 0, bool undo = false);
+    // A series of another store copied in, in one transaction: into its
+    // twin here (the same head, not in `taken`, holding some of its eggs or
+    // one side none), adding the eggs it lacks, or as a new series.
+    struct CopiedIn {
+        qint64 series = 0;
+        bool created = false;
+        int added = 0;
+        int present = 0;
+    };
+    CopiedIn copySeriesIn(const SeriesHead &head, const QList<EggRecord> &eggs, const QSet<qint64> &taken);
 
     // The history, oldest first: of one series and its eggs, or of all.
     QList<HistoryEntry> history(qint64 series) const;
@@ -175,6 +185,8 @@ private:
     void upgrade(QSqlQuery &query, int from);
     QString backUp(int from);
     qint64 insertSeries(QSqlQuery &query, const SeriesHead &head, qint64 id);
+    qint64 insertSeriesWithEggs(QSqlQuery &query, const SeriesHead &head, const QList<EggRecord> &eggs, qint64 id,
+                                bool undo);
     EggRecord insertEgg(QSqlQuery &query, qint64 series, EggRecord egg, bool undo);
     void note(QSqlQuery &query, qint64 series, qint64 egg, HistoryEntry::Action action, bool undo,
               const QVariantMap &before, const QVariantMap &after);
@@ -191,7 +203,7 @@ private:
     std::future<QString> m_verdict; // of the check made meanwhile
     QString m_damage;
     void awaitCheck();
-    void reconnectIfLost() const;
+    void reconnectIfLost(const QString &what) const;
     QString m_readOnlyReason;
     mutable qint64 m_dataVersion = -1;
     // On a server: the newest history row seen by changedElsewhere(), and

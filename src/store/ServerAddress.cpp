@@ -27,7 +27,15 @@ QString decoded(const QString &part)
 QString masked(const QString &text)
 {
     QString shown = text;
-    shown.replace(QRegularExpression(QStringLiteral("^([^:/?]+://[^@/?:]*:)[^@/?]*@")), QStringLiteral("\\1***@"));
+    // A password not written with %-escapes may hold "/", "@" or "?": all
+    // up to the last "@" is the user and password.
+    if (const qsizetype scheme = shown.indexOf(QStringLiteral("://")); scheme > 0) {
+        const qsizetype start = scheme + 3;
+        const qsizetype at = shown.lastIndexOf(u'@');
+        const qsizetype colon = shown.indexOf(u':', start);
+        if (at > start && colon > 0 && colon < at)
+            shown.replace(colon + 1, at - colon - 1, QStringLiteral("***"));
+    }
     shown.replace(QRegularExpression(QStringLiteral("([?&]password=)[^&]*")), QStringLiteral("\\1***"));
     return shown;
 }

@@ -227,9 +227,16 @@ void TestSeriesWindow::refusedWriteKeepsTheTypedValues()
             inStatus |= label->accessibleName() == QStringLiteral("Status") && label->text().contains(QStringLiteral("gesperrt"));
         QVERIFY(inStatus);
     });
+    // Meanwhile another program's egg comes in: the egg waiting to be sent
+    // again keeps its Kennung (and so its moment), which a store that kept
+    // it already would know it by.
+    SeriesStore(path()).addEgg(m_window->currentSeries(),
+                               EggRecord{0, 0, QStringLiteral("1"), QStringLiteral("70"), QStringLiteral("6"), {}, {}});
+    QTRY_COMPARE_WITH_TIMEOUT(view(QStringLiteral("Eier"))->model()->rowCount(), 1, 5000);
+    QCOMPARE(named(QStringLiteral("Kennung"))->text(), QStringLiteral("1"));
     // Once the other program lets go, Enter records the egg kept in the fields.
     QTest::keyClick(named(QStringLiteral("Eiklarhöhe")), Qt::Key_Return);
-    QCOMPARE(m_window->document().store().eggs(m_window->currentSeries()).size(), 1);
+    QCOMPARE(m_window->document().store().eggs(m_window->currentSeries()).size(), 2);
 }
 
 void TestSeriesWindow::refusedNumbersAreMarkedNotStored_data()

@@ -700,6 +700,43 @@ void TestSeriesFiles::copyRunTwiceAddsNothingTheSecondTime()
         eggs += series.count;
     QCOMPARE(eggs, 5);
 
+    // Two series of one head are two there too, eggs of an older file
+    // without their moment are known again by their values, and two copies
+    // at once agree on what is there.
+    {
+        SeriesStore bench(source);
+        SeriesHead head;
+        head.name = QStringLiteral("Stall 5");
+        head.date = QDate(2026, 12, 2);
+        bench.importSeries(head, {egg("64", "6")});
+        bench.importSeries(head, {egg("65", "6"), egg("66", "6")});
+    }
+    {
+        QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("alt"));
+        raw.setDatabaseName(source);
+        QVERIFY(raw.open());
+        QSqlQuery query(raw);
+        QVERIFY(query.exec(QStringLiteral("UPDATE egg SET recorded = '' WHERE weight IN ('64', '65')")));
+        raw.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("alt"));
+    const QString fresh = dir.filePath(QStringLiteral("neu.sqlite"));
+    for (int round = 0; round < 3; ++round) {
+        QProcess one;
+        QProcess two;
+        for (QProcess *copying : {&one, &two})
+            copying->start(QStringLiteral(HAUGH_PROGRAM), {"--database", source, "--copy-to", fresh});
+        for (QProcess *copying : {&one, &two}) {
+            QVERIFY(copying->waitForFinished(120000));
+            QCOMPARE(copying->exitCode(), 0);
+        }
+    }
+    QList<int> counts;
+    for (const SeriesSummary &series : SeriesStore(fresh).listSeries())
+        counts << series.count;
+    std::sort(counts.begin(), counts.end());
+    QCOMPARE(counts, (QList<int>{1, 1, 2, 3}));
+
     // Into itself, or from a database that is not there: refused.
     QCOMPARE(run({"--database", target, "--copy-to", target}).exitCode, 1);
     QCOMPARE(run({"--database", dir.filePath(QStringLiteral("fehlt.sqlite")), "--copy-to", target}).exitCode, 1);

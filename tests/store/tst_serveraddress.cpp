@@ -69,6 +69,8 @@ void TestServerAddress::wrongAddressesSayWhy_data()
     QTest::addColumn<QString>("reason");
 
     QTest::newRow("password") << "postgresql://labor:geheim@eidb/haugh" << "Passwort gehört nicht in die Adresse";
+    QTest::newRow("password with a slash") << "postgresql://labor:ge/heim@eidb/haugh" << "ist ungültig";
+    QTest::newRow("password with an at") << "postgresql://labor:ge@heim@eidb/haugh" << "ist ungültig";
     QTest::newRow("password parameter") << "postgresql://labor@eidb/haugh?password=geheim"
                                         << "Passwort gehört nicht in die Adresse";
     QTest::newRow("no database") << "postgresql://labor@eidb" << "nennt keine Datenbank";
@@ -93,7 +95,10 @@ void TestServerAddress::wrongAddressesSayWhy()
     }
     QVERIFY2(message.startsWith(QStringLiteral("Die Adresse der Datenbank ist ungültig: ")), qPrintable(message));
     QVERIFY2(message.contains(reason), qPrintable(message));
-    QVERIFY2(!message.contains(QStringLiteral("geheim")), qPrintable(message)); // a password never shows
+    // A password never shows, not even a part of one.
+    QVERIFY2(!message.contains(QStringLiteral("geheim")) && !message.contains(QStringLiteral("heim@")) &&
+                 !message.contains(QStringLiteral("ge/")),
+             qPrintable(message));
 }
 
 QTEST_GUILESS_MAIN(TestServerAddress)
