@@ -3,17 +3,24 @@
 #include "eggs/SeriesCsv.h"
 #include "SeriesReport.h"
 #include "SeriesWindow.h"
+#include "StoreEngines.h"
 #include "numbers/DecimalText.h"
 
+#include <QDeadlineTimer>
 #include <QLineEdit>
+#include <QSqlQuery>
+#include <QThread>
 #include <QTemporaryDir>
 
 // The series: the window opening on a large database, recording an egg with
-// its commit, the statistics of a large series and a report to PDF.
+// its commit, the statistics of a large series and a report to PDF. The
+// same on a PostgreSQL server of the benchmark's own, started when first
+// needed, reached through its Unix socket.
 class BenchSeries : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { SetDecimalSymbol(QStringLiteral(",")); }
+    void cleanupTestCase() { StoreEngines::stopServer(); }
     void openWindowOn100000Eggs();
     void openWindowOnAnEmptyDatabase();
     void openStoreOn100000Eggs();
@@ -24,6 +31,9 @@ private slots:
     void recordEggInTheWindow();
     void statisticsOf10000Eggs();
     void reportOf200EggsToPdf();
+    void recordEggOnAServer();
+    void openWindowOnAServerWith100000Eggs();
+    void readEveryEggOf100000OnAServer();
 
 private:
     static QList<EggRecord> eggs(int count)
@@ -35,7 +45,10 @@ private:
         return list;
     }
     QString largeDatabase();
+    QString server();
+    QString largeServerDatabase();
     QTemporaryDir m_dir;
+    QString m_largeServerDatabase;
 };
 
 QString BenchSeries::largeDatabase()
@@ -53,6 +66,101 @@ QString BenchSeries::largeDatabase()
         }
     }
     return path;
+}
+
+QString BenchSeries::server()
+{
+    if (!StoreEngines::server()) {
+        const QString failure = StoreEngines::startServer();
+        if (!failure.isEmpty())
+            qFatal("%s", qPrintable(failure));
+        // A test server does not wait for the disk; a lab's does, as the
+        // SQLite file does, so a commit here costs what it costs there.
+        const QString postgres = StoreEngines::server()->url(QStringLiteral("postgres"));
+        {
+            StoreEngines::RawConnection raw(postgres, QStringLiteral("settings"));
+            QString reason;
+            if (!raw.run(QStringLiteral("ALTER SYSTEM SET fsync = on"), &reason) ||
+                !raw.run(QStringLiteral("SELECT pg_reload_conf()"), &reason))
+                qFatal("%s", qPrintable(reason));
+        }
+        // Taken up by every new connection once the server has reloaded.
+        for (const QDeadlineTimer deadline(10000);;) {
+            StoreEngines::RawConnection raw(postgres, QStringLiteral("settings"));
+            QSqlQuery query(raw.db());
+            if (query.exec(QStringLiteral("SHOW fsync")) && query.next() && query.value(0).toString() == "on")
+                break;
+            if (deadline.hasExpired())
+                qFatal("the server does not wait for the disk");
+            QThread::msleep(50);
+        }
+    }
+    return StoreEngines::freshDatabase(QStringLiteral("postgresql"), m_dir);
+}
+
+QString BenchSeries::largeServerDatabase()
+{
+    // The same 2000 series of 50 eggs, with their history, made once by the
+    // server itself: a transaction for each series would take minutes.
+    if (m_largeServerDatabase.isEmpty()) {
+        const QString location = server();
+        SeriesStore{location}; // the tables
+        StoreEngines::RawConnection raw(location);
+        const QStringList statements{
+            "INSERT INTO series (name, date) SELECT 'Stall ' || (s - 1), to_char(date '2020-01-01' + s - 1, "
+            "'YYYY-MM-DD') FROM generate_series(1, 2000) s",
+            "INSERT INTO egg (series_id, position, ident, weight, height, recorded) SELECT s.id, g.n, g.n::text, "
+            "(50 + g.n % 25) || ',' || (g.n % 100), (4 + g.n % 6) || ',' || (g.n % 10), '2026-01-01T08:00:00.000Z' "
+            "FROM series s CROSS JOIN generate_series(1, 50) AS g(n) ORDER BY s.id, g.n",
+            "INSERT INTO history (time, \"user\", series_id, action) SELECT '2026-01-01T08:00:00.000Z', 'haugh', "
+            "id, 5 FROM series ORDER BY id",
+            "INSERT INTO history (time, \"user\", series_id, egg_id, action) SELECT '2026-01-01T08:00:00.000Z', "
+            "'haugh', series_id, id, 0 FROM egg ORDER BY id",
+            "ANALYZE",
+        };
+        for (const QString &statement : statements) {
+            QString reason;
+            if (!raw.run(statement, &reason))
+                qFatal("%s", qPrintable(reason));
+        }
+        m_largeServerDatabase = location;
+    }
+    return m_largeServerDatabase;
+}
+
+void BenchSeries::recordEggOnAServer()
+{
+    // With its row in the history and its announcement, in one transaction.
+    SeriesDocument document(std::make_unique<SeriesStore>(server()));
+    SeriesHead head;
+    head.name = QStringLiteral("Erfassen");
+    head.date = QDate::currentDate();
+    const qint64 series = document.createSeries(head);
+    QBENCHMARK {
+        document.recordEgg(series, EggRecord{0, 0, {}, QStringLiteral("62,75"), QStringLiteral("7,5"), {}, {}});
+    }
+}
+
+void BenchSeries::openWindowOnAServerWith100000Eggs()
+{
+    // As the program opens it; the counts come from their own connection.
+    const QString location = largeServerDatabase();
+    QBENCHMARK {
+        SeriesWindow window(
+            std::make_unique<SeriesStore>(location, SeriesStore::Missing::Refuse, SeriesStore::Check::Meanwhile));
+        window.show();
+        QCoreApplication::processEvents();
+    }
+}
+
+void BenchSeries::readEveryEggOf100000OnAServer()
+{
+    // What the counts' connection reads once the window stands.
+    const SeriesStore store(largeServerDatabase());
+    const auto counting = store.countingElsewhere();
+    QBENCHMARK {
+        QCOMPARE(counting().size(), 2000);
+    }
 }
 
 void BenchSeries::openWindowOn100000Eggs()

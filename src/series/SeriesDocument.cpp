@@ -121,9 +121,18 @@ private:
 SeriesDocument::SeriesDocument(std::unique_ptr<SeriesStore> store, QObject *parent)
     : QObject(parent), m_store(std::move(store))
 {
+    // Listened to before the state is noted, so that no change falls
+    // between the two.
+    m_told.setSingleShot(true);
+    connect(&m_told, &QTimer::timeout, this, [this] { lookForChanges(true); });
+    const bool told = m_store->onChangesElsewhere([this](const QSet<qint64> &) { m_told.start(0); });
     m_store->changedElsewhere(); // notes the file's state as it is now
     m_seenHistory = m_store->lastHistoryId();
-    m_watch.setInterval(1000);
+    // A server that tells of every change is still asked, seldom: for the
+    // changes of programs that announce nothing (an older Haugh on another
+    // bench, a change made by hand), and to notice that it is gone.
+    m_watch.setObjectName(QStringLiteral("Nachsehen"));
+    m_watch.setInterval(told ? 5000 : 1000);
     connect(&m_watch, &QTimer::timeout, this, &SeriesDocument::checkForChanges);
     m_watch.start();
     // The file is checked whole as soon as the window stands, not while it
@@ -144,12 +153,20 @@ SeriesDocument::SeriesDocument(std::unique_ptr<SeriesStore> store, QObject *pare
     m_checkWatch.start();
 }
 
-SeriesDocument::~SeriesDocument() = default;
+SeriesDocument::~SeriesDocument()
+{
+    m_store->onChangesElsewhere({});
+}
 
 void SeriesDocument::checkForChanges()
 {
+    lookForChanges(false);
+}
+
+void SeriesDocument::lookForChanges(bool told)
+{
     try {
-        const bool changed = m_store->changedElsewhere();
+        const bool changed = told || m_store->changedElsewhere();
         if (!std::exchange(m_unreachable, QString()).isEmpty())
             emit reachableAgain();
         if (!changed)

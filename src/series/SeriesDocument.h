@@ -13,8 +13,9 @@
 // nothing is changed and the whole stack is cleared: an older step would
 // otherwise be replayed against a state it never knew. refused() says so.
 //
-// The document also watches the file: what other programs store is noticed
-// within a second or two and reported by changedElsewhere().
+// The document also watches the database: what other programs store is
+// reported by changedElsewhere(), from a file within a second or two, from
+// a server as soon as it tells of it.
 //
 // eggsChanged says that the eggs of one series changed (and so its count and
 // mean); seriesChanged that a series came or went or its head changed;
@@ -60,7 +61,8 @@ public:
     void undo();
     void redo();
 
-    // Looks for other programs' changes now (the timer does every second).
+    // Looks for other programs' changes now (the watch does every second;
+    // on a server that tells of them, every few seconds).
     void checkForChanges();
     // Whether the last look failed: the store cannot be reached just now.
     bool isUnreachable() const noexcept { return !m_unreachable.isEmpty(); }
@@ -90,11 +92,14 @@ private:
     // them out.
     void pushEggStep(const QString &text, qint64 series, const QList<EggRecord> &eggs, bool present);
     void clearAfterRefusal();
+    // Reads which series others changed; `told` when the server said so.
+    void lookForChanges(bool told);
 
     std::unique_ptr<SeriesStore> m_store;
     QUndoStack m_undo;
     QString m_refusal; // of the step just run, until the stack is cleared
-    QTimer m_watch;
+    QTimer m_watch{this}; // a child, so that it can be found by its name
+    QTimer m_told; // what the server told of, read once its burst is in
     qint64 m_seenHistory = 0;
     QTimer m_checkWatch;
     QString m_unreachable; // why the last look for changes failed

@@ -85,6 +85,10 @@ const char *const kServerSchema[] = {
 };
 
 const QSet<QString> kOwnServerTables{"haugh_schema", "series", "egg", "history"};
+// Where a server announces every change to the other programs: one channel
+// for the database, its payload the changed series' ids. Lower case, for
+// Qt quotes the name it listens to.
+const QString kChangesChannel = QStringLiteral("haugh_messreihen");
 // The first schema there was on a server.
 constexpr int kFirstServerSchema = 3;
 
@@ -555,11 +559,20 @@ auto SeriesStore::write(const QString &what, Work work)
     QSqlDatabase db = QSqlDatabase::database(m_connection);
     QSqlQuery query(db);
     m_pendingOwnRows = 0;
+    m_pendingSeries.clear();
     exec(query, m_server ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"), {}, what, m_path);
     try {
         if (m_server)
             exec(query, QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kApplicationId), {}, what, m_path);
         auto result = work(query);
+        if (m_server) {
+            // Delivered at the commit, and only if it commits: the others
+            // then read what they were told of.
+            QStringList ids;
+            for (const qint64 series : std::as_const(m_pendingSeries))
+                ids << QString::number(series);
+            exec(query, QStringLiteral("SELECT pg_notify(?, ?)"), {kChangesChannel, ids.join(u',')}, what, m_path);
+        }
         query.finish();
         exec(query, QStringLiteral("COMMIT"), {}, what, m_path);
         m_ownRows += std::exchange(m_pendingOwnRows, 0);
@@ -989,6 +1002,7 @@ void SeriesStore::note(QSqlQuery &query, qint64 series, qint64 egg, HistoryEntry
           json(after)},
          kCannotWrite, m_path);
     ++m_pendingOwnRows;
+    m_pendingSeries.insert(series);
 }
 
 qint64 SeriesStore::createSeries(const SeriesHead &head)
@@ -1393,6 +1407,33 @@ bool SeriesStore::changedElsewhere() const
     const qint64 version = nextRow(query, m_path) ? query.value(0).toLongLong() : 0;
     const qint64 before = std::exchange(m_dataVersion, version);
     return before >= 0 && before != version;
+}
+
+bool SeriesStore::onChangesElsewhere(std::function<void(const QSet<qint64> &series)> told)
+{
+    // Listened to only once someone wants to know: a store without a window
+    // (the command line, a count on its own connection) would only pile up
+    // its own announcements.
+    m_told = std::move(told);
+    if (!m_server || !m_told)
+        return false;
+    if (m_listening)
+        return true;
+    QSqlDriver *driver = QSqlDatabase::database(m_connection).driver();
+    if (!driver->subscribeToNotification(kChangesChannel))
+        return false;
+    m_listening = true;
+    // The driver goes with the connection, and so with this store.
+    QObject::connect(driver, &QSqlDriver::notification, driver,
+                     [this](const QString &channel, QSqlDriver::NotificationSource source, const QVariant &payload) {
+                         if (channel != kChangesChannel || source == QSqlDriver::SelfSource || !m_told)
+                             return;
+                         QSet<qint64> series;
+                         for (const QString &id : payload.toString().split(u',', Qt::SkipEmptyParts))
+                             series.insert(id.toLongLong());
+                         m_told(series);
+                     });
+    return true;
 }
 
 qint64 SeriesStore::lastHistoryId() const

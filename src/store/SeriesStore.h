@@ -163,6 +163,12 @@ public:
     // Whether another program has committed anything since the last call;
     // cheap enough to ask every second.
     bool changedElsewhere() const;
+    // On a server, every change is announced to the others when it is
+    // committed. From now on, `told` hears of other programs' changes (the
+    // series they concern) as the event loop delivers them; its own are not
+    // told. False when nothing will be told (a file, or a server that
+    // refused to listen): then only asking changedElsewhere() sees them.
+    bool onChangesElsewhere(std::function<void(const QSet<qint64> &series)> told);
     // The newest history row; the series with rows after `since`, which
     // moves on to the newest row read.
     qint64 lastHistoryId() const;
@@ -211,4 +217,7 @@ private:
     mutable qint64 m_polledHistory = -1;
     mutable qint64 m_ownRows = 0;
     qint64 m_pendingOwnRows = 0; // of the write not yet committed
+    QSet<qint64> m_pendingSeries; // changed by the write not yet committed
+    std::function<void(const QSet<qint64> &)> m_told;
+    bool m_listening = false;
 };

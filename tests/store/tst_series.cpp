@@ -16,6 +16,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 
 #include <unistd.h>
@@ -162,6 +163,7 @@ private slots:
     void historyKeepsEveryStepAndRestores();
     void changesOfOtherProgramsAreSeen_data() { addEngineColumn(); }
     void changesOfOtherProgramsAreSeen();
+    void aServerTellsOfChangesAtOnce();
     void twoBenchesRecordIntoOneSeries_data() { addEngineColumn(); }
     void twoBenchesRecordIntoOneSeries();
     void eggNumbersStayUniqueInEveryPath_data() { addEngineColumn(); }
@@ -684,6 +686,35 @@ void TestSeries::changesOfOtherProgramsAreSeen()
     const qint64 theirs = other.importSeries(headNamed(QStringLiteral("Ihre")), {egg(QStringLiteral("62"))});
     QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 1, 5000); // the document's own watch
     QVERIFY(seen[0].contains(mine) && seen[0].contains(theirs));
+}
+
+void TestSeries::aServerTellsOfChangesAtOnce()
+{
+    QTemporaryDir dir;
+    const QString path = freshDatabase(QStringLiteral("postgresql"), dir);
+    SeriesDocument document(std::make_unique<SeriesStore>(path));
+    const qint64 mine = document.createSeries(headNamed(QStringLiteral("Meine")));
+    // Nothing is asked: what arrives, the server told.
+    auto *watch = document.findChild<QTimer *>(QStringLiteral("Nachsehen"));
+    QVERIFY(watch);
+    watch->stop();
+    QList<QSet<qint64>> seen;
+    connect(&document, &SeriesDocument::changedElsewhere, this, [&seen](const QSet<qint64> &series) { seen << series; });
+
+    SeriesStore other(path);
+    QList<QSet<qint64>> toldOther;
+    QVERIFY(other.onChangesElsewhere([&toldOther](const QSet<qint64> &series) { toldOther << series; }));
+    other.addEgg(mine, egg(QStringLiteral("61")));
+    QTRY_COMPARE_WITH_TIMEOUT(seen, QList<QSet<qint64>>{{mine}}, 5000);
+
+    // Each is told of the other's changes, not of its own: the other's egg
+    // came first, yet it hears of the document's series first.
+    const qint64 second = document.createSeries(headNamed(QStringLiteral("Zweite")));
+    const qint64 theirs = other.importSeries(headNamed(QStringLiteral("Ihre")), {egg(QStringLiteral("62"))});
+    QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 2, 5000);
+    QVERIFY(seen[1].contains(theirs));
+    QTRY_VERIFY_WITH_TIMEOUT(!toldOther.isEmpty(), 5000);
+    QCOMPARE(toldOther.first(), QSet<qint64>{second});
 }
 
 // Another bench, as the child mode of this program: records `count` eggs
