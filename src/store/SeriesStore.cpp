@@ -1374,12 +1374,16 @@ void SeriesStore::reconnectIfLost(const QString &what) const
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     if (db.isOpen())
         return;
+    db.close(); // the lost session's notifier and subscriptions go with it
     if (!db.open())
         fail(what, m_path, reasonOf(db));
     QSqlQuery query(db);
     exec(query, QStringLiteral("SELECT current_setting('lock_timeout')"), {}, what, m_path);
     if (nextRow(query, m_path) && query.value(0).toString() == QStringLiteral("0"))
         exec(query, QStringLiteral("SET lock_timeout = '5s'"), {}, what, m_path);
+    // A new session listens to nothing yet.
+    if (m_listening && !db.driver()->subscribeToNotification(kChangesChannel))
+        fail(what, m_path, QStringLiteral("der Server meldet keine Änderungen anderer Programme mehr"));
 }
 
 bool SeriesStore::changedElsewhere() const

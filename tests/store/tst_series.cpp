@@ -991,6 +991,13 @@ void TestSeries::serverGoneAndBackLosesNothing()
     document.recordEgg(series, typed);
     document.recordEgg(series, typed); // its answer lost: sent once more
     QCOMPARE(weightsOf(document.store(), series), (QStringList{"60", "61"}));
+
+    // The server tells of others' changes again, without the slow look.
+    document.findChild<QTimer *>(QStringLiteral("Nachsehen"))->stop();
+    QSet<qint64> told;
+    connect(&document, &SeriesDocument::changedElsewhere, this, [&told](const QSet<qint64> &changed) { told += changed; });
+    SeriesStore(location).addEgg(series, egg(QStringLiteral("62")));
+    QTRY_VERIFY_WITH_TIMEOUT(told.contains(series), 5000);
 }
 
 int main(int argc, char *argv[])
