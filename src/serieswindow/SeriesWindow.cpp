@@ -888,7 +888,9 @@ void SeriesWindow::followIdent()
     // The next Kennung follows the eggs now stored (after an undo, another
     // program's egg), unless the user typed one, or an egg whose storing
     // failed waits to be sent again as it was.
-    if (m_ident->text() == m_proposedIdent && !(m_unsent && m_unsentSeries == m_series))
+    const bool waiting = m_unsent && m_unsentSeries == m_series && m_unsent->weight == m_weight->text() &&
+                         m_unsent->height == m_height->text();
+    if (m_ident->text() == m_proposedIdent && !waiting)
         proposeIdent(identAfterEggs());
 }
 

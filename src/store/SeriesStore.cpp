@@ -147,6 +147,9 @@ QString serverReason(const QSqlError &error, const QString &text)
         text.contains(QStringLiteral("server closed the connection unexpectedly")) ||
         text.contains(QStringLiteral("no connection to the server")))
         return QStringLiteral("die Verbindung zum Server ist abgebrochen");
+    if (code == QStringLiteral("57P03") || text.contains(QStringLiteral("the database system is shutting down")) ||
+        text.contains(QStringLiteral("the database system is starting up")))
+        return QStringLiteral("der Server hält gerade an oder startet; gleich noch einmal versuchen");
     // No server there (stopped, or the network lost): no failed login.
     if (text.contains(QStringLiteral("No such file or directory")) || text.contains(QStringLiteral("Connection refused")) ||
         text.contains(QStringLiteral("could not translate host name")) || text.contains(QStringLiteral("timeout expired")) ||

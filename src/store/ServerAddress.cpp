@@ -79,6 +79,20 @@ ServerAddress ParseServerAddress(const QString &typed)
     }
     if (rest.size() == typed.size())
         refuse(text, QStringLiteral("sie beginnt nicht mit postgresql://"));
+    // A password found anywhere in it refuses the whole address, which is then
+    // not shown at all: a password with "/", "?" or "#" in it would be cut
+    // apart by what follows and shown in part.
+    const QString passwordRefused =
+        QStringLiteral("Die Adresse der Datenbank ist ungültig: ein Passwort gehört nicht in die Adresse, sondern in "
+                       "~/.pgpass oder PGPASSWORD");
+    if (const qsizetype at = rest.lastIndexOf(u'@'); at >= 0 && rest.first(at).contains(u':'))
+        throw EHaughError(passwordRefused);
+    if (const qsizetype mark = rest.indexOf(u'?'); mark >= 0) {
+        for (const auto &[key, value] : QUrlQuery(rest.sliced(mark + 1)).queryItems(QUrl::FullyDecoded)) {
+            if (key.compare(QStringLiteral("password"), Qt::CaseInsensitive) == 0)
+                throw EHaughError(passwordRefused);
+        }
+    }
 
     ServerAddress address;
     QString query;

@@ -71,6 +71,10 @@ void TestServerAddress::wrongAddressesSayWhy_data()
     QTest::newRow("password") << "postgresql://labor:geheim@eidb/haugh" << "Passwort gehört nicht in die Adresse";
     QTest::newRow("password with a slash") << "postgresql://labor:ge/heim@eidb/haugh" << "ist ungültig";
     QTest::newRow("password with an at") << "postgresql://labor:ge@heim@eidb/haugh" << "ist ungültig";
+    QTest::newRow("password with a question mark") << "postgresql://labor:geheim?x@eidb/haugh" << "ist ungültig";
+    QTest::newRow("password with a hash") << "postgresql://labor:ge#heim/x@eidb/haugh" << "ist ungültig";
+    QTest::newRow("password parameter, its name escaped") << "postgresql://labor@eidb/haugh?pass%77ord=geheim"
+                                                          << "Passwort gehört nicht in die Adresse";
     QTest::newRow("password parameter") << "postgresql://labor@eidb/haugh?password=geheim"
                                         << "Passwort gehört nicht in die Adresse";
     QTest::newRow("no database") << "postgresql://labor@eidb" << "nennt keine Datenbank";
@@ -96,8 +100,8 @@ void TestServerAddress::wrongAddressesSayWhy()
     QVERIFY2(message.startsWith(QStringLiteral("Die Adresse der Datenbank ist ungültig: ")), qPrintable(message));
     QVERIFY2(message.contains(reason), qPrintable(message));
     // A password never shows, not even a part of one.
-    QVERIFY2(!message.contains(QStringLiteral("geheim")) && !message.contains(QStringLiteral("heim@")) &&
-                 !message.contains(QStringLiteral("ge/")),
+    QVERIFY2(!message.contains(QStringLiteral("geheim")) && !message.contains(QStringLiteral("heim")) &&
+                 !message.contains(QStringLiteral("„ge")),
              qPrintable(message));
 }
 
