@@ -45,6 +45,7 @@ private:
         return list;
     }
     QString largeDatabase();
+    void recordEggsInto(const QString &location);
     QString server();
     QString largeServerDatabase();
     QTemporaryDir m_dir;
@@ -131,14 +132,7 @@ QString BenchSeries::largeServerDatabase()
 void BenchSeries::recordEggOnAServer()
 {
     // With its row in the history and its announcement, in one transaction.
-    SeriesDocument document(std::make_unique<SeriesStore>(server()));
-    SeriesHead head;
-    head.name = QStringLiteral("Erfassen");
-    head.date = QDate::currentDate();
-    const qint64 series = document.createSeries(head);
-    QBENCHMARK {
-        document.recordEgg(series, EggRecord{0, 0, {}, QStringLiteral("62,75"), QStringLiteral("7,5"), {}, {}});
-    }
+    recordEggsInto(server());
 }
 
 void BenchSeries::openWindowOnAServerWith100000Eggs()
@@ -238,7 +232,12 @@ void BenchSeries::readEveryEggOf100000()
 void BenchSeries::recordEgg()
 {
     // With its row in the history, in one transaction.
-    SeriesDocument document(std::make_unique<SeriesStore>(m_dir.filePath(QStringLiteral("klein.sqlite"))));
+    recordEggsInto(m_dir.filePath(QStringLiteral("klein.sqlite")));
+}
+
+void BenchSeries::recordEggsInto(const QString &location)
+{
+    SeriesDocument document(std::make_unique<SeriesStore>(location));
     SeriesHead head;
     head.name = QStringLiteral("Erfassen");
     head.date = QDate::currentDate();

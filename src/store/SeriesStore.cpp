@@ -605,12 +605,7 @@ void SeriesStore::openServer(Missing missing)
         fail(kCannotRead, m_path, reasonOf(db));
 
     QSqlQuery query(db);
-    // Another program's change is waited for about as long as on a file,
-    // unless the server's administrator chose a time of their own.
-    exec(query, QStringLiteral("SELECT current_setting('lock_timeout')"), {}, kCannotRead, m_path);
-    const bool waitsForever = nextRow(query, m_path) && query.value(0).toString() == QStringLiteral("0");
-    if (waitsForever)
-        exec(query, QStringLiteral("SET lock_timeout = '5s'"), {}, kCannotRead, m_path);
+    setUpSession(query, kCannotRead);
     exec(query, QStringLiteral("SELECT current_user"), {}, kCannotRead, m_path);
     m_user = nextRow(query, m_path) ? query.value(0).toString() : QString();
     // One snapshot, as on a file: a database being created is seen before
@@ -1368,6 +1363,15 @@ EggRecord SeriesStore::deletedEgg(qint64 egg) const
     return record;
 }
 
+void SeriesStore::setUpSession(QSqlQuery &query, const QString &what) const
+{
+    // Another program's change is waited for about as long as on a file,
+    // unless the server's administrator chose a time of their own.
+    exec(query, QStringLiteral("SELECT current_setting('lock_timeout')"), {}, what, m_path);
+    if (nextRow(query, m_path) && query.value(0).toString() == QStringLiteral("0"))
+        exec(query, QStringLiteral("SET lock_timeout = '5s'"), {}, what, m_path);
+}
+
 void SeriesStore::reconnectIfLost(const QString &what) const
 {
     // A server that went away and came back, or a network that was lost: the
@@ -1381,9 +1385,7 @@ void SeriesStore::reconnectIfLost(const QString &what) const
     if (!db.open())
         fail(what, m_path, reasonOf(db));
     QSqlQuery query(db);
-    exec(query, QStringLiteral("SELECT current_setting('lock_timeout')"), {}, what, m_path);
-    if (nextRow(query, m_path) && query.value(0).toString() == QStringLiteral("0"))
-        exec(query, QStringLiteral("SET lock_timeout = '5s'"), {}, what, m_path);
+    setUpSession(query, what);
     // A new session listens to nothing yet.
     if (m_listening && !db.driver()->subscribeToNotification(kChangesChannel))
         fail(what, m_path, QStringLiteral("der Server meldet keine Änderungen anderer Programme mehr"));

@@ -210,6 +210,7 @@ private:
     QString m_damage;
     void awaitCheck();
     void reconnectIfLost(const QString &what) const;
+    void setUpSession(QSqlQuery &query, const QString &what) const;
     QString m_readOnlyReason;
     mutable qint64 m_dataVersion = -1;
     // On a server: the newest history row seen by changedElsewhere(), and

@@ -16,6 +16,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QTest>
 
@@ -718,13 +719,27 @@ void TestSeries::aServerTellsOfChangesAtOnce()
 }
 
 // Another bench, as the child mode of this program: records `count` eggs
-// into the series, one at a time, each in a transaction of its own.
+// into the series, one at a time, each in a transaction of its own. An egg
+// refused while the other holds the database too long (a busy machine) is
+// sent again with its moment, as the window sends it.
 static int recordEggs(const QString &location, qint64 series, int count, const QString &bench)
 {
     try {
         SeriesStore store(location, SeriesStore::Missing::Refuse);
-        for (int i = 0; i < count; ++i)
-            store.addEgg(series, egg(QStringLiteral("6%1").arg(i % 10), bench + QString::number(i)));
+        for (int i = 0; i < count; ++i) {
+            EggRecord typed = egg(QStringLiteral("6%1").arg(i % 10), bench + QString::number(i));
+            typed.recorded = QDateTime::currentDateTimeUtc();
+            for (int attempt = 0;; ++attempt) {
+                try {
+                    store.addEgg(series, typed);
+                    break;
+                } catch (const EHaughError &failure) {
+                    if (attempt >= 50 || !failure.message().contains(QStringLiteral("gesperrt")))
+                        throw;
+                    QThread::msleep(100);
+                }
+            }
+        }
     } catch (const EHaughError &failure) {
         qCritical("%s", qPrintable(failure.message()));
         return 1;
