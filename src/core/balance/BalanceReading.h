@@ -1,0 +1,57 @@
+#pragma once
+
+// A lab balance's answer over its serial line, read as an egg's weight.
+//
+// The serial port (a transport elsewhere) sends BalanceRequest's bytes and
+// cuts what comes back into lines at LF; ParseBalanceLine reads one line into
+// a BalanceReading, knowing nothing of ports or windows; the window takes
+// StoredWeight, or shows BalanceProblem when the reading is not taken. Only a
+// stable reading in grams is taken. Its digits stay the text the balance
+// sent, so a stored weight keeps exactly the balance's resolution.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QChar>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+// Mettler Toledo MT-SICS, Sartorius SBI, the A&D standard format (GF, GX,
+// FX and alike), Ohaus.
+enum class BalanceProtocol { MtSics, Sbi, AndGf, Ohaus };
+
+// A protocol as the command line names it: "mt-sics", "sbi", "and", "ohaus"
+// (in any case); nothing for another name.
+std::optional<BalanceProtocol> BalanceProtocolNamed(QStringView name);
+
+// The bytes asking for one weight. Where the protocol can, the balance is
+// asked to answer once it is stable, so the answer may take seconds (MT-SICS
+// "S", A&D "S", Ohaus "SP"); SBI's print command answers as the balance's
+// own menu says.
+QByteArray BalanceRequest(BalanceProtocol protocol);
+
+struct BalanceReading {
+    enum class Kind { Stable, Unstable, Overload, Underload, OtherUnit, Error, Unreadable };
+    Kind kind = Kind::Unreadable;
+    // Stable and Unstable: the number's characters as sent, with "-" for a
+    // negative value and without spaces, padding zeros or unit ("62.75").
+    QString digits;
+    // The unit as sent ("g", "kg", "PC"); empty for an SBI unstable value,
+    // which comes without one.
+    QString unit;
+    // Error: the balance's code ("ES", "S I", "Err 101", "Stat", "EC,E1").
+    QString detail;
+};
+
+// One line as received, without its CR LF (a trailing CR or LF is ignored).
+// Any bytes: what is not a whole line of the protocol is Unreadable.
+BalanceReading ParseBalanceLine(BalanceProtocol protocol, QByteArrayView line);
+
+// The weight as the window stores it: the digits with `decimal` as their
+// separator ("62,75"); empty unless the reading is stable and in grams.
+QString StoredWeight(const BalanceReading &reading, QChar decimal);
+
+// Why a reading is not taken, in German ("Waage nicht ruhig", "Waage meldet
+// kg statt g", "Waage meldet Fehler ES", …); empty when it is taken.
+QString BalanceProblem(const BalanceReading &reading);
