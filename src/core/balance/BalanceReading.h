@@ -17,8 +17,7 @@
 
 #include <optional>
 
-// Mettler Toledo MT-SICS, Sartorius SBI, the A&D standard format (GF, GX,
-// FX and alike), Ohaus.
+// MT-SICS, Sartorius SBI, the A&D standard format, Ohaus.
 enum class BalanceProtocol { MtSics, Sbi, AndGf, Ohaus };
 
 // A protocol as the command line names it: "mt-sics", "sbi", "and", "ohaus"
