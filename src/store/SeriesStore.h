@@ -64,7 +64,7 @@ public:
     // When the whole file is checked: before the constructor returns, or,
     // for a file already at the present schema, meanwhile on a connection
     // of its own, so that a window shows at once. The first change waits
-    // for that check; damage() tells what it found.
+    // for that check; checkResult() tells what it found.
     enum class Check { First, Meanwhile };
     // Opens the database at path, or creates it there when it is missing
     // and `missing` allows; a missing folder is never made, for a mistyped
