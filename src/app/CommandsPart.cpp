@@ -1,5 +1,6 @@
-// The part that serves --table and the series commands, which draw with
-// Qt Gui and read the series database with Qt Sql, without the widgets.
+// The part that serves --table, the series commands and --wiegen, which
+// draw with Qt Gui, read the series database with Qt Sql or ask the balance,
+// without the widgets.
 // Loaded by the front (main.cpp) with the call's arguments.
 
 #include "Command.h"
@@ -14,6 +15,8 @@ int serveCommands(const QString &command, const Arguments &given, char *program)
         return RunTable(given, program);
     if (command == QStringLiteral("--copy-to"))
         return RunCopy(given);
+    if (command == QStringLiteral("--wiegen"))
+        return RunWeigh(given, program);
     return RunSeries(command, given, program);
 }
 

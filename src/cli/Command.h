@@ -58,3 +58,5 @@ int RunTable(const Arguments &given, char *program);
 int RunSeries(const QString &command, const Arguments &given, char *program);
 // --copy-to: every series of the database into another.
 int RunCopy(const Arguments &given);
+// --wiegen: one stable reading from a lab balance.
+int RunWeigh(const Arguments &given, char *program);

@@ -14,6 +14,8 @@ constexpr Option kImport[] = {{"--database", true}, {"--name", true}, {"--zeiche
 constexpr Option kExport[] = {{"--database", true}, {"--csv", true}, {"--id", true}, {"--verlauf", false}};
 constexpr Option kReport[] = {{"--database", true}, {"--pdf", true}, {"--id", true}};
 constexpr Option kCopy[] = {{"--database", true}};
+constexpr Option kWeigh[] = {{"--protokoll", true}, {"--baud", true}, {"--datenbits", true}, {"--paritaet", true},
+                             {"--stoppbits", true}};
 
 constexpr CommandSyntax kCommands[] = {
     {"--hu", {}, "--hu GEWICHT HÖHE", ProgramPart::Front},
@@ -32,6 +34,10 @@ constexpr CommandSyntax kCommands[] = {
      ProgramPart::Commands},
     {"--series-report", kReport, "--series-report MESSREIHE --pdf DATEI [--database DATEI]", ProgramPart::Commands},
     {"--copy-to", kCopy, "--copy-to ZIEL [--database QUELLE]", ProgramPart::Commands},
+    {"--wiegen", kWeigh,
+     "--wiegen ANSCHLUSS --protokoll mt-sics|sbi|and|ohaus [--baud N] [--datenbits 7|8] "
+     "[--paritaet keine|gerade|ungerade] [--stoppbits 1|2]",
+     ProgramPart::Commands},
     {"--version", {}, "--version", ProgramPart::Front},
 };
 
@@ -128,6 +134,12 @@ QString HelpText()
         "  Haugh --copy-to ZIEL [--database QUELLE]\n"
         "                                         alle Messreihen in eine andere Datenbank; was\n"
         "                                         dort schon ist, wird übersprungen\n"
+        "  Haugh --wiegen ANSCHLUSS --protokoll mt-sics|sbi|and|ohaus [OPTIONEN]\n"
+        "                                         ein ruhiger Wert der Waage in Gramm, wie das\n"
+        "                                         Fenster Messreihen ihn speichert (z. B. 62,75)\n"
+        "      --baud N [--datenbits 7|8] [--paritaet keine|gerade|ungerade] [--stoppbits 1|2]\n"
+        "                                         die Einstellungen der Leitung (sonst 9600, 8,\n"
+        "                                         keine, 1); ohne Antwort in 3 s Rückgabewert 1\n"
         "      MESSREIHE ist die Bezeichnung, oder die ID als '#17' oder --id 17;\n"
         "      eine Zahl allein ist eine Bezeichnung; tragen mehrere Messreihen die\n"
         "      Bezeichnung, wird keine gewählt, und die Meldung nennt ihre IDs\n"

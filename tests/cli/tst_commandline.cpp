@@ -5,6 +5,7 @@
 
 #include "HaughTestMain.h"
 #include "PrintedPages.h"
+#include "SimulatedBalance.h"
 #include "Windows.h"
 #include "numbers/DecimalText.h"
 
@@ -161,6 +162,8 @@ private slots:
     void pdfIsThePrintedPage();
     void failureLeavesNoFile_data();
     void failureLeavesNoFile();
+    void weighPrintsTheWeightAsStored_data();
+    void weighPrintsTheWeightAsStored();
 };
 
 void TestCommandLine::huAnswersAsTheResultLine_data()
@@ -212,6 +215,11 @@ void TestCommandLine::wrongUsageExitsWithTwo_data()
     QTest::newRow("--hu with one number") << QStringList{"--hu", "62"} << "--hu";
     QTest::newRow("--batch with two files") << QStringList{"--batch", "a", "b"} << "--batch";
     QTest::newRow("--table without output") << kRange << "--table";
+    QTest::newRow("--wiegen without protocol") << QStringList{"--wiegen", "/dev/ttyUSB0"} << "--wiegen";
+    QTest::newRow("--wiegen, unknown protocol")
+        << QStringList{"--wiegen", "/dev/ttyUSB0", "--protokoll", "sics"} << "--wiegen";
+    QTest::newRow("--wiegen, baud no balance has")
+        << QStringList{"--wiegen", "/dev/ttyUSB0", "--protokoll", "sbi", "--baud", "1234"} << "--wiegen";
     QTest::newRow("--table with two outputs") << kRange + QStringList{"--png", "a.png", "--csv", "a.csv"} << "--table";
     QTest::newRow("unknown paper") << kRange + QStringList{"--pdf", "a.pdf", "--paper", "Serviette"} << "--table";
     QTest::newRow("bad size") << kRange + QStringList{"--png", "a.png", "--size", "1920"} << "--table";
@@ -463,7 +471,7 @@ void TestCommandLine::callsLoadOnlyTheLibrariesTheyUse_data()
     QTest::addColumn<QStringList>("notLoaded");
 
     // A script's call per egg or sample, and the help, start with Qt Core alone.
-    const QStringList coreAlone{"libQt6Gui", "libQt6Widgets", "libQt6PrintSupport", "libQt6Sql"};
+    const QStringList coreAlone{"libQt6Gui", "libQt6Widgets", "libQt6PrintSupport", "libQt6Sql", "libQt6SerialPort"};
     QTest::newRow("--hu") << QStringList{"--hu", "62", "7"} << coreAlone;
     QTest::newRow("--batch") << QStringList{"--batch", "-"} << coreAlone;
     QTest::newRow("--help") << QStringList{"--help"} << coreAlone;
@@ -472,6 +480,7 @@ void TestCommandLine::callsLoadOnlyTheLibrariesTheyUse_data()
     const QStringList noWidgets{"libQt6Widgets", "libQt6PrintSupport"};
     QTest::newRow("--table") << kRange + QStringList{"--png", "-"} << noWidgets;
     QTest::newRow("--series-list") << QStringList{"--series-list", "--database", "/fehlt/m.sqlite"} << noWidgets;
+    QTest::newRow("--wiegen") << QStringList{"--wiegen", "/fehlt/tty", "--protokoll", "sbi"} << noWidgets;
 }
 
 void TestCommandLine::callsLoadOnlyTheLibrariesTheyUse()
@@ -961,6 +970,63 @@ void TestCommandLine::failureLeavesNoFile()
     const Run unwritable = run({"--table", "45", "75", "2,5", "7,5", output, dir.filePath("fehlt/seite")});
     QCOMPARE(unwritable.exitCode, 1);
     QVERIFY(unwritable.err.startsWith("Datei kann nicht geschrieben werden: "));
+}
+
+
+void TestCommandLine::weighPrintsTheWeightAsStored_data()
+{
+    QTest::addColumn<BalanceProtocol>("protocol");
+    QTest::addColumn<QByteArrayList>("replies");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err"); // how it begins
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("plugged");
+
+    const QString de = QStringLiteral("de_DE.UTF-8");
+    for (const BalanceProtocol protocol :
+         {BalanceProtocol::MtSics, BalanceProtocol::Sbi, BalanceProtocol::AndGf, BalanceProtocol::Ohaus}) {
+        const BalanceLinesOf lines = BalanceLinesOf::protocol(protocol);
+        QTest::newRow(qPrintable(BalanceProtocolName(protocol) + QStringLiteral(" settling, then stable")))
+            << protocol << QByteArrayList{lines.unstable, lines.stable} << de << "62,75\n" << "" << 0 << true;
+    }
+    const BalanceLinesOf sics = BalanceLinesOf::protocol(BalanceProtocol::MtSics);
+    QTest::newRow("the user's separator") << BalanceProtocol::MtSics << QByteArrayList{sics.stable}
+                                          << QStringLiteral("en_US.UTF-8") << "62.75\n" << "" << 0 << true;
+    QTest::newRow("overload") << BalanceProtocol::MtSics << QByteArrayList{sics.overload} << de << ""
+                              << "Waage überlastet\n" << 1 << true;
+    QTest::newRow("another unit") << BalanceProtocol::MtSics << QByteArrayList{sics.kilograms} << de << ""
+                                  << "Waage meldet kg statt g\n" << 1 << true;
+    QTest::newRow("silence") << BalanceProtocol::MtSics << QByteArrayList{QByteArray()} << de << ""
+                             << "Waage antwortet nicht (3 s ohne Antwort" << 1 << true;
+    QTest::newRow("no such port") << BalanceProtocol::Sbi << QByteArrayList{} << de << ""
+                                  << "Waage an {dir}/waage nicht verbunden: Anschluss nicht vorhanden" << 1 << false;
+}
+
+// A script's weighing: the stable reading as the window stores it, or why
+// not, with no display.
+void TestCommandLine::weighPrintsTheWeightAsStored()
+{
+    QFETCH(BalanceProtocol, protocol);
+    QFETCH(QByteArrayList, replies);
+    QFETCH(QString, locale);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QFETCH(int, exitCode);
+    QFETCH(bool, plugged);
+
+    QTemporaryDir folder;
+    const QString port = folder.filePath(QStringLiteral("waage"));
+    std::optional<SimulatedBalance> balance;
+    if (plugged) {
+        balance.emplace(port, protocol);
+        balance->answer(replies);
+    }
+    const Run answer = run({"--wiegen", port, "--protokoll", BalanceProtocolName(protocol)}, locale);
+    QCOMPARE(QString::fromUtf8(answer.out), out);
+    QVERIFY2(err.isEmpty() ? answer.err.isEmpty() : QString::fromUtf8(answer.err).startsWith(inFolder(err, folder.path())),
+             answer.err.constData());
+    QCOMPARE(answer.exitCode, exitCode);
 }
 
 HAUGH_TEST_MAIN(TestCommandLine)

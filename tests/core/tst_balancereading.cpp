@@ -1,5 +1,6 @@
 // Lines as balances send them, read into what the window takes or shows.
 
+#include "balance/BalanceLines.h"
 #include "balance/BalanceReading.h"
 
 #include <QTest>
@@ -32,6 +33,8 @@ private slots:
     void readsLines();
     void namesTheProblem_data();
     void namesTheProblem();
+    void cutsLines_data();
+    void cutsLines();
 };
 
 void TestBalanceReading::readsLines_data()
@@ -53,7 +56,8 @@ void TestBalanceReading::readsLines_data()
     reading("mt-sics overload", "mt-sics", bytes("S +"), Kind::Overload);
     reading("mt-sics underload", "mt-sics", bytes("S -"), Kind::Underload);
     reading("mt-sics kg", "mt-sics", bytes("S S   0.06275 kg"), Kind::OtherUnit, {}, "kg");
-    reading("mt-sics not possible", "mt-sics", bytes("S I"), Kind::Error);
+    reading("mt-sics busy", "mt-sics", bytes("S I"), Kind::Busy);
+    reading("mt-sics logical error", "mt-sics", bytes("S L"), Kind::Error);
     reading("mt-sics syntax error", "mt-sics", bytes("ES"), Kind::Error);
     reading("mt-sics NUL inside", "mt-sics", bytes("S S \0   62.75 g"), Kind::Unreadable);
     reading("mt-sics no unit yet", "mt-sics", bytes("S S     62.7"), Kind::Unreadable);
@@ -134,7 +138,8 @@ void TestBalanceReading::namesTheProblem_data()
     QTest::newRow("kg while unstable")
         << "ohaus" << bytes("0.0628 kg ?") << "Waage meldet kg statt g";
     QTest::newRow("ES") << "mt-sics" << bytes("ES") << "Waage meldet Fehler ES";
-    QTest::newRow("S I") << "mt-sics" << bytes("S I") << "Waage meldet Fehler S I";
+    QTest::newRow("S I") << "mt-sics" << bytes("S I") << "Waage beschäftigt";
+    QTest::newRow("S L") << "mt-sics" << bytes("S L") << "Waage meldet Fehler S L";
     QTest::newRow("Stat") << "sbi" << bytes("Stat                ") << "Waage meldet Fehler Stat";
     QTest::newRow("ERR") << "sbi" << bytes("Stat     ERR 101    ") << "Waage meldet Fehler ERR 101";
     QTest::newRow("EC") << "and" << bytes("EC,E1") << "Waage meldet Fehler EC,E1";
@@ -148,6 +153,40 @@ void TestBalanceReading::namesTheProblem()
     QFETCH(QString, problem);
     const BalanceReading reading = ParseBalanceLine(*BalanceProtocolNamed(protocol), line);
     QCOMPARE(BalanceProblem(reading), problem);
+}
+
+void TestBalanceReading::cutsLines_data()
+{
+    QTest::addColumn<QByteArrayList>("chunks");
+    QTest::addColumn<bool>("openedMidLine");
+    QTest::addColumn<QByteArrayList>("lines");
+
+    const QByteArray longLine(BalanceLines::kLongest + 1, 'x');
+    QTest::newRow("whole lines") << QByteArrayList{"S S     62.75 g\r\nS D    1.0 g\r\n"} << false
+                                 << QByteArrayList{"S S     62.75 g\r", "S D    1.0 g\r"};
+    QTest::newRow("split across reads, trailing spaces kept")
+        << QByteArrayList{"+    62.7", "5 g  ", "\r", "\n+"} << false << QByteArrayList{"+    62.75 g  \r"};
+    QTest::newRow("unended line waits") << QByteArrayList{"ST,+00062.75  g"} << false << QByteArrayList{};
+    QTest::newRow("opened mid-line: its tail dropped")
+        << QByteArrayList{"62.75 g\r\n", "    63.10 g\r\n"} << true << QByteArrayList{"    63.10 g\r"};
+    QTest::newRow("noise without LF dropped to the next LF")
+        << QByteArrayList{longLine, "more\r\n", "S S     62.75 g\r\n"} << false
+        << QByteArrayList{"S S     62.75 g\r"};
+    QTest::newRow("empty lines kept for the parser") << QByteArrayList{"\n\n"} << false << QByteArrayList{"", ""};
+}
+
+void TestBalanceReading::cutsLines()
+{
+    QFETCH(QByteArrayList, chunks);
+    QFETCH(bool, openedMidLine);
+    QFETCH(QByteArrayList, lines);
+    BalanceLines cutter;
+    if (openedMidLine)
+        cutter.skipPartial();
+    QByteArrayList got;
+    for (const QByteArray &chunk : chunks)
+        got << cutter.take(chunk);
+    QCOMPARE(got, lines);
 }
 
 QTEST_APPLESS_MAIN(TestBalanceReading)

@@ -97,8 +97,10 @@ BalanceReading mtSicsLine(QByteArrayView line)
             return withKind(Kind::Overload);
         if (w[1] == "-")
             return withKind(Kind::Underload);
-        if (w[1] == "I" || w[1] == "L")
-            return error(QStringLiteral("S ") + latin1(w[1]));
+        if (w[1] == "I")
+            return withKind(Kind::Busy);
+        if (w[1] == "L")
+            return error(QStringLiteral("S L"));
         return {};
     }
     if (w.size() != 4 || (w[1] != "S" && w[1] != "D"))
@@ -274,14 +276,14 @@ QByteArray BalanceRequest(BalanceProtocol protocol)
 {
     switch (protocol) {
     case BalanceProtocol::MtSics:
-        return QByteArrayLiteral("S\r\n");
+        return QByteArrayLiteral("SI\r\n");
     case BalanceProtocol::Sbi:
         return QByteArrayLiteral("\x1b"
                                  "P\r\n");
     case BalanceProtocol::AndGf:
-        return QByteArrayLiteral("S\r\n");
+        return QByteArrayLiteral("Q\r\n");
     case BalanceProtocol::Ohaus:
-        return QByteArrayLiteral("SP\r\n");
+        return QByteArrayLiteral("IP\r\n");
     }
     return {};
 }
@@ -320,6 +322,21 @@ QString StoredWeight(const BalanceReading &reading, QChar decimal)
     return stored;
 }
 
+QString BalanceProtocolName(BalanceProtocol protocol)
+{
+    switch (protocol) {
+    case BalanceProtocol::MtSics:
+        return QStringLiteral("mt-sics");
+    case BalanceProtocol::Sbi:
+        return QStringLiteral("sbi");
+    case BalanceProtocol::AndGf:
+        return QStringLiteral("and");
+    case BalanceProtocol::Ohaus:
+        return QStringLiteral("ohaus");
+    }
+    return {};
+}
+
 QString BalanceProblem(const BalanceReading &reading)
 {
     switch (reading.kind) {
@@ -327,6 +344,8 @@ QString BalanceProblem(const BalanceReading &reading)
         return {};
     case Kind::Unstable:
         return QStringLiteral("Waage nicht ruhig");
+    case Kind::Busy:
+        return QStringLiteral("Waage beschäftigt");
     case Kind::Overload:
         return QStringLiteral("Waage überlastet");
     case Kind::Underload:

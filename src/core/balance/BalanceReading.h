@@ -24,14 +24,18 @@ enum class BalanceProtocol { MtSics, Sbi, AndGf, Ohaus };
 // (in any case); nothing for another name.
 std::optional<BalanceProtocol> BalanceProtocolNamed(QStringView name);
 
-// The bytes asking for one weight. Where the protocol can, the balance is
-// asked to answer once it is stable, so the answer may take seconds (MT-SICS
-// "S", A&D "S", Ohaus "SP"); SBI's print command answers as the balance's
-// own menu says.
+// Its name on the command line and in the settings.
+QString BalanceProtocolName(BalanceProtocol protocol);
+
+// The bytes asking for one weight at once, stable or not (MT-SICS "SI",
+// SBI ESC P, A&D "Q", Ohaus "IP"): the answer comes in milliseconds, and
+// the asker asks again while the balance settles.
 QByteArray BalanceRequest(BalanceProtocol protocol);
 
 struct BalanceReading {
-    enum class Kind { Stable, Unstable, Overload, Underload, OtherUnit, Error, Unreadable };
+    // Busy: the balance cannot weigh just now (MT-SICS "S I", while it
+    // tares); asked again like an unstable one.
+    enum class Kind { Stable, Unstable, Busy, Overload, Underload, OtherUnit, Error, Unreadable };
     Kind kind = Kind::Unreadable;
     // Stable and Unstable: the number's characters as sent, with "-" for a
     // negative value and without spaces, padding zeros or unit ("62.75").

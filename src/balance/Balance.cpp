@@ -1,0 +1,218 @@
+#include "Balance.h"
+
+#include "output/SystemReason.h"
+
+#include <cerrno>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A line already under way when the port opened arrives within this time
+// of it, even at 1200 baud; a line starting later is whole.
+constexpr auto kLineTime = 250ms;
+// Between requests while the balance settles: often enough to take the
+// weight as it settles, seldom enough not to flood a slow balance.
+constexpr auto kAskAgain = 200ms;
+
+} // namespace
+
+Balance::Balance(QObject *parent)
+    : QObject(parent)
+{
+    m_reopen.setInterval(1s);
+    connect(&m_reopen, &QTimer::timeout, this, &Balance::open);
+    m_answer.setSingleShot(true);
+    connect(&m_answer, &QTimer::timeout, this, [this] {
+        refuse(QStringLiteral("Waage antwortet nicht (%1 s ohne Antwort an %2)")
+                   .arg(QString::number(double(m_answerLimit.count()) / 1000.0), m_settings.port));
+    });
+    m_again.setSingleShot(true);
+    connect(&m_again, &QTimer::timeout, this, &Balance::ask);
+    connect(&m_port, &QSerialPort::readyRead, this, &Balance::read);
+    connect(&m_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
+        // A pulled cable shows as a read that fails; the port then stays
+        // useless until it is opened again.
+        if (m_port.isOpen() && (error == QSerialPort::ResourceError || error == QSerialPort::ReadError ||
+                                error == QSerialPort::WriteError || error == QSerialPort::UnknownError))
+            lose(portProblem());
+    });
+}
+
+void Balance::use(const BalanceSettings &settings)
+{
+    if (m_weighing)
+        refuse(QStringLiteral("Waage neu eingestellt"));
+    const bool wasConnected = m_port.isOpen();
+    m_reopen.stop();
+    m_port.close();
+    m_settings = settings;
+    m_told.clear();
+    if (wasConnected)
+        emit connectedChanged(false);
+    if (!m_settings.port.isEmpty())
+        open();
+}
+
+void Balance::open()
+{
+    m_port.setPortName(m_settings.port);
+    errno = 0;
+    if (!m_port.open(QIODevice::ReadWrite)) {
+        tell(QStringLiteral("Waage an %1 nicht verbunden: %2 – neuer Versuch jede Sekunde")
+                 .arg(m_settings.port, portProblem()));
+        m_reopen.start();
+        return;
+    }
+    if (!m_port.setBaudRate(m_settings.baud) || !m_port.setDataBits(m_settings.dataBits) ||
+        !m_port.setParity(m_settings.parity) || !m_port.setStopBits(m_settings.stopBits) ||
+        !m_port.setFlowControl(QSerialPort::NoFlowControl)) {
+        const QString problem = portProblem();
+        m_port.close();
+        tell(QStringLiteral("Waage an %1 nicht verbunden: Einstellungen nicht übernommen (%2) – neuer Versuch "
+                            "jede Sekunde")
+                 .arg(m_settings.port, problem));
+        m_reopen.start();
+        return;
+    }
+    m_reopen.stop();
+    m_port.clear(QSerialPort::Input);
+    m_lines.clear();
+    m_fresh = true;
+    m_sinceOpen.start();
+    tell(QStringLiteral("Waage verbunden: %1 (%2)").arg(m_settings.port, BalanceProtocolTitle(m_settings.protocol)));
+    emit connectedChanged(true);
+}
+
+void Balance::lose(const QString &reason)
+{
+    m_port.close();
+    m_lines.clear();
+    if (m_weighing)
+        refuse(QStringLiteral("Waage getrennt (%1): %2").arg(m_settings.port, reason));
+    tell(QStringLiteral("Waage getrennt (%1): %2 – wird wieder verbunden, sobald sie da ist")
+             .arg(m_settings.port, reason));
+    emit connectedChanged(false);
+    m_reopen.start();
+}
+
+void Balance::weigh()
+{
+    if (m_settings.port.isEmpty()) {
+        emit refused(QStringLiteral("Keine Waage eingestellt (Extras › Waage…)"));
+        return;
+    }
+    if (!m_port.isOpen()) {
+        emit refused(QStringLiteral("Waage an %1 nicht verbunden").arg(m_settings.port));
+        return;
+    }
+    m_weighing = true;
+    m_sinceWeighing.start();
+    ask();
+}
+
+void Balance::ask()
+{
+    if (!m_weighing || !m_port.isOpen())
+        return;
+    // The answer starts a line of its own: what came before is not it.
+    m_port.clear(QSerialPort::Input);
+    m_lines.clear();
+    m_fresh = false;
+    const QByteArray request = BalanceRequest(m_settings.protocol);
+    if (m_port.write(request) != request.size()) {
+        lose(portProblem());
+        return;
+    }
+    m_answer.start(m_answerLimit);
+}
+
+void Balance::read()
+{
+    const QByteArray bytes = m_port.readAll();
+    if (m_fresh) {
+        m_fresh = false;
+        if (std::chrono::milliseconds(m_sinceOpen.elapsed()) < kLineTime)
+            m_lines.skipPartial();
+    }
+    for (const QByteArray &line : m_lines.take(bytes)) {
+        take(ParseBalanceLine(m_settings.protocol, line));
+        if (!m_port.isOpen())
+            return;
+    }
+}
+
+void Balance::take(const BalanceReading &reading)
+{
+    using Kind = BalanceReading::Kind;
+    const QString problem = BalanceProblem(reading);
+    if (problem.isEmpty()) {
+        const bool asked = m_weighing;
+        m_weighing = false;
+        m_answer.stop();
+        m_again.stop();
+        emit weighed(reading, asked);
+        return;
+    }
+    switch (reading.kind) {
+    case Kind::Unstable:
+    case Kind::Busy:
+    case Kind::Unreadable:
+        // Unasked, these are a balance sending as it settles, or noise.
+        if (m_weighing)
+            askAgainLater(problem);
+        return;
+    default:
+        if (m_weighing) {
+            refuse(problem);
+        } else {
+            emit refused(problem);
+        }
+    }
+}
+
+void Balance::askAgainLater(const QString &why)
+{
+    m_answer.stop();
+    if (std::chrono::milliseconds(m_sinceWeighing.elapsed()) >= m_settleLimit) {
+        refuse(QStringLiteral("%1 – nach %2 s kein ruhiger Wert")
+                   .arg(why, QString::number(double(m_settleLimit.count()) / 1000.0)));
+        return;
+    }
+    emit status(why);
+    m_again.start(kAskAgain);
+}
+
+void Balance::refuse(const QString &problem)
+{
+    m_weighing = false;
+    m_answer.stop();
+    m_again.stop();
+    emit refused(problem);
+}
+
+void Balance::tell(const QString &message)
+{
+    if (message == m_told)
+        return;
+    m_told = message;
+    emit status(message);
+}
+
+QString Balance::portProblem() const
+{
+    switch (m_port.error()) {
+    case QSerialPort::DeviceNotFoundError:
+        return QStringLiteral("Anschluss nicht vorhanden");
+    case QSerialPort::PermissionError:
+        return QStringLiteral("keine Berechtigung, oder ein anderes Programm hat ihn offen (Gruppe dialout?)");
+    case QSerialPort::OpenError:
+        return QStringLiteral("schon geöffnet");
+    case QSerialPort::ResourceError:
+        return QStringLiteral("Verbindung unterbrochen");
+    case QSerialPort::UnsupportedOperationError:
+        return QStringLiteral("Einstellung vom Anschluss nicht unterstützt");
+    default:
+        return errno != 0 ? SystemReason(errno) : QStringLiteral("Fehler des Anschlusses");
+    }
+}

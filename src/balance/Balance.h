@@ -1,0 +1,77 @@
+#pragma once
+
+// The lab balance on its serial line, asked and heard by events only: the
+// window never waits for it.
+//
+// weigh() asks for a reading and asks again while the balance settles,
+// until a stable one in grams comes (weighed) or the reading is refused
+// (refused: overload, another unit, an error, no answer, not settling). A
+// balance that sends by itself, from its print key or by auto-print, gives
+// weighed and refused the same way, unasked. A pulled cable, or a port that
+// is not there yet, is reported once by status() and tried again each
+// second until it is back. Lines that cannot be read are dropped.
+
+#include "BalanceSettings.h"
+#include "balance/BalanceLines.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QSerialPort>
+#include <QTimer>
+
+#include <chrono>
+
+class Balance : public QObject {
+    Q_OBJECT
+public:
+    explicit Balance(QObject *parent = nullptr);
+
+    // Closes the port in use and opens the one set; none when its port is
+    // empty.
+    void use(const BalanceSettings &settings);
+    const BalanceSettings &settings() const noexcept { return m_settings; }
+    bool isConnected() const { return m_port.isOpen(); }
+    // How long one answer may take, and how long the balance may take to
+    // settle, asked again and again.
+    void setAnswerLimit(std::chrono::milliseconds limit) { m_answerLimit = limit; }
+    void setSettleLimit(std::chrono::milliseconds limit) { m_settleLimit = limit; }
+
+    // Asks for one stable reading: weighed or refused follows.
+    void weigh();
+    bool isWeighing() const noexcept { return m_weighing; }
+
+signals:
+    // A stable reading in grams; `asked` when weigh() asked for it.
+    void weighed(const BalanceReading &reading, bool asked);
+    // Why a reading is not taken, in German; ends a weighing.
+    void refused(const QString &problem);
+    // What the line is doing, for a status line: "Waage nicht ruhig",
+    // "Waage getrennt …", "Waage verbunden: /dev/ttyUSB0".
+    void status(const QString &message);
+    void connectedChanged(bool connected);
+
+private:
+    void open();
+    void lose(const QString &reason);
+    void read();
+    void take(const BalanceReading &reading);
+    void ask();
+    void askAgainLater(const QString &why);
+    void refuse(const QString &problem);
+    void tell(const QString &message);
+    QString portProblem() const;
+
+    BalanceSettings m_settings;
+    QSerialPort m_port;
+    BalanceLines m_lines;
+    QTimer m_reopen;   // each second while the port cannot be opened
+    QTimer m_answer;   // the answer to the last request is late
+    QTimer m_again;    // the next request while the balance settles
+    QElapsedTimer m_sinceOpen;
+    QElapsedTimer m_sinceWeighing;
+    bool m_fresh = false; // nothing read since the port opened
+    bool m_weighing = false;
+    std::chrono::milliseconds m_answerLimit{2000};
+    std::chrono::milliseconds m_settleLimit{10000};
+    QString m_told; // the link's last status, told once
+};
