@@ -3,6 +3,7 @@
 #include "output/SystemReason.h"
 
 #include <cerrno>
+#include <utility>
 
 using namespace std::chrono_literals;
 
@@ -48,6 +49,7 @@ void Balance::use(const BalanceSettings &settings)
     m_port.close();
     m_settings = settings;
     m_told.clear();
+    m_lost = false;
     if (wasConnected)
         emit connectedChanged(false);
     if (!m_settings.port.isEmpty())
@@ -59,7 +61,9 @@ void Balance::open()
     m_port.setPortName(m_settings.port);
     errno = 0;
     if (!m_port.open(QIODevice::ReadWrite)) {
-        tell(QStringLiteral("Waage an %1 nicht verbunden: %2 – neuer Versuch jede Sekunde")
+        // After a loss, "wird wieder verbunden" says it all until it is back.
+        if (!m_lost)
+            tell(QStringLiteral("Waage an %1 nicht verbunden: %2 – neuer Versuch jede Sekunde")
                  .arg(m_settings.port, portProblem()));
         m_reopen.start();
         return;
@@ -76,6 +80,7 @@ void Balance::open()
         return;
     }
     m_reopen.stop();
+    m_lost = false;
     m_port.clear(QSerialPort::Input);
     m_lines.clear();
     m_fresh = true;
@@ -88,12 +93,17 @@ void Balance::lose(const QString &reason)
 {
     m_port.close();
     m_lines.clear();
-    if (m_weighing)
-        refuse(QStringLiteral("Waage getrennt (%1): %2").arg(m_settings.port, reason));
+    m_lost = true;
+    m_reopen.start();
+    const bool weighing = std::exchange(m_weighing, false);
+    m_answer.stop();
+    m_again.stop();
     tell(QStringLiteral("Waage getrennt (%1): %2 – wird wieder verbunden, sobald sie da ist")
              .arg(m_settings.port, reason));
     emit connectedChanged(false);
-    m_reopen.start();
+    // Last: whoever hears it may set another port.
+    if (weighing)
+        emit refused(QStringLiteral("Waage getrennt (%1): %2").arg(m_settings.port, reason));
 }
 
 void Balance::weigh()

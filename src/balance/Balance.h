@@ -71,6 +71,7 @@ private:
     QElapsedTimer m_sinceWeighing;
     bool m_fresh = false; // nothing read since the port opened
     bool m_weighing = false;
+    bool m_lost = false; // since the port failed, until it is open again
     std::chrono::milliseconds m_answerLimit{2000};
     std::chrono::milliseconds m_settleLimit{10000};
     QString m_told; // the link's last status, told once

@@ -83,7 +83,10 @@ void BalanceSettings::save(QSettings &settings) const
     settings.setValue(kGroup + QStringLiteral("stoppbits"), stopBits == QSerialPort::TwoStop ? 2 : 1);
     settings.setValue(kGroup + QStringLiteral("protokoll"), BalanceProtocolName(protocol));
     settings.sync();
-    if (settings.status() != QSettings::NoError)
+    // Read back from the file itself: without an organization name, Qt
+    // reports every sync as failed, written or not.
+    QSettings written(settings.fileName(), QSettings::IniFormat);
+    if (load(written) != *this)
         throw EHaughError(QStringLiteral("Einstellungen der Waage nicht gespeichert: %1 ist nicht beschreibbar")
                               .arg(settings.fileName()));
 }

@@ -1,5 +1,7 @@
 #include "SeriesWindow.h"
 
+#include "BalanceDialog.h"
+
 #include "ErrorHandler.h"
 #include "HaughError.h"
 #include "Maker.h"
@@ -176,6 +178,7 @@ SeriesWindow::SeriesWindow(std::unique_ptr<SeriesStore> store, QWidget *parent) 
     buildLayout();
     buildActions();
     attachDocument(std::move(store));
+    setUpBalance();
 
     QSettings settings;
     if (!restoreGeometry(settings.value(kSettings + QStringLiteral("geometry")).toByteArray())) {
@@ -372,7 +375,11 @@ void SeriesWindow::buildLayout()
     m_status->setAccessibleName(QStringLiteral("Status"));
     m_where = new QLabel(this);
     m_where->setAccessibleName(QStringLiteral("Datenbank"));
+    m_balanceLink = new QLabel(this);
+    m_balanceLink->setAccessibleName(QStringLiteral("Waage"));
+    m_balanceLink->hide();
     statusBar()->addWidget(m_status, 1);
+    statusBar()->addPermanentWidget(m_balanceLink);
     statusBar()->addPermanentWidget(m_where);
 
     // The list of series.
@@ -509,14 +516,20 @@ void SeriesWindow::buildLayout()
     m_weight = field(QStringLiteral("Gewicht"), seriesSide);
     m_height = field(QStringLiteral("Eiklarhöhe"), seriesSide);
     auto *record = button(QStringLiteral("Erfassen"), seriesSide);
+    // Out of the tab order: Tab goes from the weight to the height.
+    auto *weighButton = button(QStringLiteral("Wiegen"), seriesSide);
+    weighButton->setFocusPolicy(Qt::NoFocus);
+    weighButton->setToolTip(QStringLiteral("Gewicht von der Waage (F2); einstellen unter Extras › Waage…"));
     entry->addWidget(label(QStringLiteral("Kennung"), m_ident, seriesSide));
     entry->addWidget(m_ident);
     entry->addWidget(label(QStringLiteral("Gewicht (g)"), m_weight, seriesSide));
     entry->addWidget(m_weight);
+    entry->addWidget(weighButton);
     entry->addWidget(label(QStringLiteral("Eiklarhöhe (mm)"), m_height, seriesSide));
     entry->addWidget(m_height);
     entry->addWidget(record);
-    m_editing << m_ident << m_weight << m_height << record;
+    m_editing << m_ident << m_weight << weighButton << m_height << record;
+    connect(weighButton, &QPushButton::clicked, this, Guarded([this] { weigh(); }));
     // A refused text stays marked until it is typed over.
     for (QLineEdit *edit : {m_weight, m_height})
         connect(edit, &QLineEdit::textEdited, edit, [edit] {
@@ -651,6 +664,11 @@ void SeriesWindow::buildActions()
                              [this] { emit calculatorRequested(); }));
     extras->addAction(action(QStringLiteral("HU-&Tabelle"), QKeySequence(Qt::CTRL | Qt::Key_T),
                              [this] { emit tableRequested(); }));
+    extras->addSeparator();
+    QAction *weighAction = action(QStringLiteral("&Wiegen"), QKeySequence(Qt::Key_F2), [this] { weigh(); });
+    extras->addAction(weighAction);
+    extras->addAction(action(QStringLiteral("W&aage…"), QKeySequence(), [this] { chooseBalance(); }));
+    m_changing << weighAction;
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Hilfe"));
     help->addAction(action(QStringLiteral("&Formel und Klassengrenzen"), QKeySequence::HelpContents,
@@ -1366,6 +1384,68 @@ void SeriesWindow::fillRecentMenu()
     }
     if (recent.isEmpty())
         m_recentMenu->addAction(QStringLiteral("(keine)"))->setEnabled(false);
+}
+
+void SeriesWindow::setUpBalance()
+{
+    m_balance = new Balance(this);
+    connect(m_balance, &Balance::status, this, &SeriesWindow::showStatus);
+    connect(m_balance, &Balance::refused, this, &SeriesWindow::showStatus);
+    connect(m_balance, &Balance::connectedChanged, this, &SeriesWindow::showBalanceLink);
+    connect(m_balance, &Balance::weighed, this, &SeriesWindow::takeWeight);
+    QSettings settings;
+    m_balance->use(BalanceSettings::load(settings));
+    showBalanceLink();
+}
+
+void SeriesWindow::chooseBalance()
+{
+    const BalanceSettings before = m_balance->settings();
+    // The dialog's test needs the port, which only one may hold.
+    m_balance->use({});
+    BalanceDialog dialog(before, this);
+    const bool chosen = dialog.exec() == QDialog::Accepted;
+    const BalanceSettings after = chosen ? dialog.settings() : before;
+    m_balance->use(after);
+    showBalanceLink();
+    if (chosen) {
+        QSettings settings;
+        after.save(settings);
+    }
+}
+
+void SeriesWindow::weigh()
+{
+    if (!m_weight->isEnabled())
+        return;
+    m_weight->setFocus();
+    showStatus(QStringLiteral("Wiegen …"));
+    m_balance->weigh();
+}
+
+void SeriesWindow::takeWeight(const BalanceReading &reading, bool asked)
+{
+    // Unasked, a reading is taken only where the weight is typed: a balance
+    // that prints by itself does not overwrite a weight already moved on from.
+    if (!m_weight->isEnabled() || (!asked && focusWidget() != m_weight))
+        return;
+    m_weight->setText(StoredWeight(reading, DecimalChar().front()));
+    m_weight->setStyleSheet({});
+    m_weight->setAccessibleDescription({});
+    // As if typed and Enter pressed.
+    emit m_weight->returnPressed();
+    showStatus(QStringLiteral("Gewicht von der Waage: %1 g").arg(m_weight->text()));
+}
+
+void SeriesWindow::showBalanceLink()
+{
+    const BalanceSettings &settings = m_balance->settings();
+    m_balanceLink->setVisible(!settings.port.isEmpty());
+    m_balanceLink->setText(m_balance->isConnected() ? QStringLiteral("Waage: %1").arg(settings.port)
+                                                    : QStringLiteral("Waage getrennt"));
+    m_balanceLink->setToolTip(QStringLiteral("%1 an %2, %3 Baud").arg(BalanceProtocolTitle(settings.protocol),
+                                                                      settings.port, QString::number(settings.baud)));
+    m_balanceLink->setAccessibleDescription(m_balanceLink->text());
 }
 
 void SeriesWindow::showStatus(const QString &message)

@@ -26,6 +26,8 @@
 #include <memory>
 #include <optional>
 
+class Balance;
+struct BalanceReading;
 struct ComparedSeries;
 class EggTableModel;
 class SeriesFilterModel;
@@ -128,6 +130,12 @@ private:
     void proposeIdent(const QString &ident);
     void followIdent();
     void setEditable(bool editable);
+    // The balance: its settings, a weighing asked for, a reading taken.
+    void setUpBalance();
+    void chooseBalance();
+    void weigh();
+    void takeWeight(const BalanceReading &reading, bool asked);
+    void showBalanceLink();
 
     std::unique_ptr<SeriesDocument> m_document;
     SeriesListModel *m_listModel = nullptr;
@@ -166,6 +174,8 @@ private:
     SeriesChartView *m_chart = nullptr;
     QLabel *m_status = nullptr;
     QLabel *m_where = nullptr;
+    QLabel *m_balanceLink = nullptr;
+    Balance *m_balance = nullptr;
     QMenu *m_editMenu = nullptr;
     QMenu *m_recentMenu = nullptr;
     QToolBar *m_toolBar = nullptr;

@@ -1,0 +1,192 @@
+#include "BalanceDialog.h"
+
+#include "numbers/DecimalText.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSerialPortInfo>
+#include <QVBoxLayout>
+
+namespace {
+
+const QList<BalanceProtocol> kProtocols{BalanceProtocol::MtSics, BalanceProtocol::Sbi, BalanceProtocol::AndGf,
+                                        BalanceProtocol::Ohaus};
+
+// What to set on the balance, and its usual line settings.
+QString hintFor(BalanceProtocol protocol)
+{
+    switch (protocol) {
+    case BalanceProtocol::MtSics:
+        return QStringLiteral("An der Waage: Schnittstelle als Host bzw. MT-SICS, Handshake aus. Üblich: 9600 Baud, "
+                              "8 Datenbits, keine Parität, 1 Stoppbit.");
+    case BalanceProtocol::Sbi:
+        return QStringLiteral("An der Waage: Datenausgabe SBI, auf Anforderung (Druckbefehl), 16 oder 22 Zeichen, "
+                              "Handshake aus. Üblich: 1200 Baud, 7 Datenbits, ungerade Parität, 1 Stoppbit.");
+    case BalanceProtocol::AndGf:
+        return QStringLiteral("An der Waage: Datenformat A&D-Standard, Befehlsmodus oder Druck mit der PRINT-Taste. "
+                              "Üblich: 2400 Baud, 7 Datenbits, gerade Parität, 1 Stoppbit.");
+    case BalanceProtocol::Ohaus:
+        return QStringLiteral("An der Waage: Druck auf Anforderung oder mit der Drucktaste, Einheit g. Üblich: "
+                              "9600 Baud, 8 Datenbits, keine Parität, 1 Stoppbit.");
+    }
+    return {};
+}
+
+QComboBox *choice(QWidget *parent, const QString &name)
+{
+    auto *box = new QComboBox(parent);
+    box->setAccessibleName(name);
+    return box;
+}
+
+void choose(QComboBox *box, const QVariant &value)
+{
+    const int index = box->findData(value);
+    if (index >= 0)
+        box->setCurrentIndex(index);
+}
+
+} // namespace
+
+BalanceDialog::BalanceDialog(const BalanceSettings &current, QWidget *parent)
+    : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Waage"));
+    m_port = choice(this, QStringLiteral("Anschluss"));
+    // A port not listed is typed: a link of /dev/serial/by-id keeps its
+    // name whichever USB socket the balance is plugged into.
+    m_port->setEditable(true);
+    m_port->setMinimumContentsLength(28);
+    m_port->setToolTip(QStringLiteral("Der Anschluss der Waage, z. B. /dev/ttyUSB0 oder /dev/serial/by-id/…"));
+    auto *findButton = new QPushButton(QStringLiteral("Neu suchen"), this);
+    findButton->setAutoDefault(false);
+    m_baud = choice(this, QStringLiteral("Baudrate"));
+    for (const qint32 baud : BalanceBaudRates())
+        m_baud->addItem(QString::number(baud), baud);
+    m_dataBits = choice(this, QStringLiteral("Datenbits"));
+    m_dataBits->addItem(QStringLiteral("7"), int(QSerialPort::Data7));
+    m_dataBits->addItem(QStringLiteral("8"), int(QSerialPort::Data8));
+    m_parity = choice(this, QStringLiteral("Parität"));
+    for (const QSerialPort::Parity parity : {QSerialPort::NoParity, QSerialPort::EvenParity, QSerialPort::OddParity})
+        m_parity->addItem(ParityName(parity), int(parity));
+    m_stopBits = choice(this, QStringLiteral("Stoppbits"));
+    m_stopBits->addItem(QStringLiteral("1"), int(QSerialPort::OneStop));
+    m_stopBits->addItem(QStringLiteral("2"), int(QSerialPort::TwoStop));
+    m_protocol = choice(this, QStringLiteral("Protokoll"));
+    for (const BalanceProtocol protocol : kProtocols)
+        m_protocol->addItem(BalanceProtocolTitle(protocol), int(protocol));
+    m_hint = new QLabel(this);
+    m_hint->setWordWrap(true);
+    m_test = new QPushButton(QStringLiteral("Testen"), this);
+    m_test->setAutoDefault(false);
+    m_test->setToolTip(QStringLiteral("Einmal wiegen mit diesen Einstellungen"));
+    m_result = new QLabel(this);
+    m_result->setAccessibleName(QStringLiteral("Testergebnis"));
+    m_result->setWordWrap(true);
+    m_result->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    findPorts(current.port);
+    choose(m_baud, current.baud);
+    choose(m_dataBits, int(current.dataBits));
+    choose(m_parity, int(current.parity));
+    choose(m_stopBits, int(current.stopBits));
+    choose(m_protocol, int(current.protocol));
+    showHint();
+
+    auto *portRow = new QHBoxLayout;
+    portRow->addWidget(m_port, 1);
+    portRow->addWidget(findButton);
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("&Anschluss"), portRow);
+    form->addRow(QStringLiteral("&Baudrate"), m_baud);
+    form->addRow(QStringLiteral("&Datenbits"), m_dataBits);
+    form->addRow(QStringLiteral("&Parität"), m_parity);
+    form->addRow(QStringLiteral("&Stoppbits"), m_stopBits);
+    form->addRow(QStringLiteral("Pr&otokoll"), m_protocol);
+    form->addRow(QString(), m_hint);
+    auto *testRow = new QHBoxLayout;
+    testRow->addWidget(m_test);
+    testRow->addWidget(m_result, 1);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(testRow);
+    layout->addStretch(1);
+    layout->addWidget(buttons);
+
+    connect(findButton, &QPushButton::clicked, this, [this] { findPorts(settings().port); });
+    connect(m_protocol, &QComboBox::currentIndexChanged, this, &BalanceDialog::showHint);
+    connect(m_test, &QPushButton::clicked, this, &BalanceDialog::test);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(&m_tester, &Balance::status, m_result, &QLabel::setText);
+    connect(&m_tester, &Balance::weighed, this, [this](const BalanceReading &reading, bool) {
+        testEnded(QStringLiteral("Waage antwortet: %1 g").arg(StoredWeight(reading, DecimalChar().front())));
+    });
+    connect(&m_tester, &Balance::refused, this, &BalanceDialog::testEnded);
+}
+
+BalanceSettings BalanceDialog::settings() const
+{
+    BalanceSettings chosen;
+    const int listed = m_port->findText(m_port->currentText());
+    chosen.port = listed >= 0 ? m_port->itemData(listed).toString() : m_port->currentText().trimmed();
+    chosen.baud = m_baud->currentData().toInt();
+    chosen.dataBits = QSerialPort::DataBits(m_dataBits->currentData().toInt());
+    chosen.parity = QSerialPort::Parity(m_parity->currentData().toInt());
+    chosen.stopBits = QSerialPort::StopBits(m_stopBits->currentData().toInt());
+    chosen.protocol = BalanceProtocol(m_protocol->currentData().toInt());
+    return chosen;
+}
+
+void BalanceDialog::findPorts(const QString &chosen)
+{
+    m_port->clear();
+    m_port->addItem(QStringLiteral("(keine Waage)"), QString());
+    for (const QSerialPortInfo &port : QSerialPortInfo::availablePorts()) {
+        const QString about = QStringList{port.manufacturer(), port.description()}.join(u' ').simplified();
+        m_port->addItem(about.isEmpty() ? port.systemLocation()
+                                        : QStringLiteral("%1 – %2").arg(port.systemLocation(), about),
+                        port.systemLocation());
+    }
+    const int index = m_port->findData(chosen);
+    if (index >= 0)
+        m_port->setCurrentIndex(index);
+    else
+        m_port->setEditText(chosen);
+}
+
+void BalanceDialog::showHint()
+{
+    m_hint->setText(hintFor(BalanceProtocol(m_protocol->currentData().toInt())));
+}
+
+void BalanceDialog::test()
+{
+    const BalanceSettings chosen = settings();
+    if (chosen.port.isEmpty()) {
+        m_result->setText(QStringLiteral("Kein Anschluss gewählt"));
+        return;
+    }
+    m_test->setEnabled(false);
+    m_result->setText(QStringLiteral("Wiegen …"));
+    m_tester.use(chosen);
+    if (!m_tester.isConnected()) {
+        // The reason stays shown; the port is not tried again meanwhile.
+        const QString reason = m_result->text();
+        testEnded(reason);
+        return;
+    }
+    m_tester.weigh();
+}
+
+void BalanceDialog::testEnded(const QString &result)
+{
+    m_result->setText(result);
+    m_tester.use({}); // the window opens the port again once the dialog is closed
+    m_test->setEnabled(true);
+}
