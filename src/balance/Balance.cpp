@@ -61,10 +61,11 @@ void Balance::open()
     m_port.setPortName(m_settings.port);
     errno = 0;
     if (!m_port.open(QIODevice::ReadWrite)) {
+        const int systemError = errno;
         // After a loss, "wird wieder verbunden" says it all until it is back.
         if (!m_lost)
             tell(QStringLiteral("Waage an %1 nicht verbunden: %2 – neuer Versuch jede Sekunde")
-                 .arg(m_settings.port, portProblem()));
+                     .arg(m_settings.port, portProblem(systemError)));
         m_reopen.start();
         return;
     }
@@ -209,7 +210,7 @@ void Balance::tell(const QString &message)
     emit status(message);
 }
 
-QString Balance::portProblem() const
+QString Balance::portProblem(int systemError) const
 {
     switch (m_port.error()) {
     case QSerialPort::DeviceNotFoundError:
@@ -219,10 +220,12 @@ QString Balance::portProblem() const
     case QSerialPort::OpenError:
         return QStringLiteral("schon geöffnet");
     case QSerialPort::ResourceError:
+    case QSerialPort::ReadError:
+    case QSerialPort::WriteError:
         return QStringLiteral("Verbindung unterbrochen");
     case QSerialPort::UnsupportedOperationError:
         return QStringLiteral("Einstellung vom Anschluss nicht unterstützt");
     default:
-        return errno != 0 ? SystemReason(errno) : QStringLiteral("Fehler des Anschlusses");
+        return systemError != 0 ? SystemReason(systemError) : QStringLiteral("Fehler des Anschlusses");
     }
 }

@@ -59,7 +59,9 @@ private:
     void askAgainLater(const QString &why);
     void refuse(const QString &problem);
     void tell(const QString &message);
-    QString portProblem() const;
+    // Why the port failed, in German; `systemError` is errno where the
+    // failing call was the program's own.
+    QString portProblem(int systemError = 0) const;
 
     BalanceSettings m_settings;
     QSerialPort m_port;

@@ -89,6 +89,7 @@ BalanceDialog::BalanceDialog(const BalanceSettings &current, QWidget *parent)
     m_result->setWordWrap(true);
     m_result->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
+
     findPorts(current.port);
     choose(m_baud, current.baud);
     choose(m_dataBits, int(current.dataBits));
@@ -123,7 +124,7 @@ BalanceDialog::BalanceDialog(const BalanceSettings &current, QWidget *parent)
     connect(m_test, &QPushButton::clicked, this, &BalanceDialog::test);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(&m_tester, &Balance::status, m_result, &QLabel::setText);
+    connect(&m_tester, &Balance::status, this, &BalanceDialog::showResult);
     connect(&m_tester, &Balance::weighed, this, [this](const BalanceReading &reading, bool) {
         testEnded(QStringLiteral("Waage antwortet: %1 g").arg(StoredWeight(reading, DecimalChar().front())));
     });
@@ -169,11 +170,11 @@ void BalanceDialog::test()
 {
     const BalanceSettings chosen = settings();
     if (chosen.port.isEmpty()) {
-        m_result->setText(QStringLiteral("Kein Anschluss gewählt"));
+        showResult(QStringLiteral("Kein Anschluss gewählt"));
         return;
     }
     m_test->setEnabled(false);
-    m_result->setText(QStringLiteral("Wiegen …"));
+    showResult(QStringLiteral("Wiegen …"));
     m_tester.use(chosen);
     if (!m_tester.isConnected()) {
         // The reason stays shown; the port is not tried again meanwhile.
@@ -184,9 +185,15 @@ void BalanceDialog::test()
     m_tester.weigh();
 }
 
+void BalanceDialog::showResult(const QString &text)
+{
+    m_result->setText(text);
+    m_result->setAccessibleDescription(text); // read out, as its name is "Testergebnis"
+}
+
 void BalanceDialog::testEnded(const QString &result)
 {
-    m_result->setText(result);
+    showResult(result);
     m_tester.use({}); // the window opens the port again once the dialog is closed
     m_test->setEnabled(true);
 }

@@ -22,6 +22,7 @@ private:
     void findPorts(const QString &chosen);
     void showHint();
     void test();
+    void showResult(const QString &text);
     void testEnded(const QString &result);
 
     QComboBox *m_port = nullptr;

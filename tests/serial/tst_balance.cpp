@@ -173,7 +173,9 @@ void TestBalance::survivesPullingTheCable()
     QTRY_VERIFY(!balance.isConnected());
     QVERIFY(refusedWhilePulled);
     QCOMPARE(connected.first().first().toBool(), false);
-    QVERIFY(statuses.last().first().toString().startsWith(QStringLiteral("Waage getrennt")));
+    QCOMPARE(statuses.last().first().toString(),
+             QStringLiteral("Waage getrennt (%1): Verbindung unterbrochen – wird wieder verbunden, sobald sie da ist")
+                 .arg(simulated.link()));
     QCOMPARE(weighOnce(balance).refusal, QStringLiteral("Waage an %1 nicht verbunden").arg(simulated.link()));
 
     // Plugged in again: opened again by itself, and weighing as before.
