@@ -81,7 +81,7 @@ BalanceDialog::BalanceDialog(const BalanceSettings &current, QWidget *parent)
         m_protocol->addItem(BalanceProtocolTitle(protocol), int(protocol));
     m_hint = new QLabel(this);
     m_hint->setWordWrap(true);
-    m_test = new QPushButton(QStringLiteral("Testen"), this);
+    m_test = new QPushButton(QStringLiteral("&Testen"), this);
     m_test->setAutoDefault(false);
     m_test->setToolTip(QStringLiteral("Einmal wiegen mit diesen Einstellungen"));
     m_result = new QLabel(this);
@@ -102,7 +102,9 @@ BalanceDialog::BalanceDialog(const BalanceSettings &current, QWidget *parent)
     portRow->addWidget(m_port, 1);
     portRow->addWidget(findButton);
     auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("&Anschluss"), portRow);
+    auto *portLabel = new QLabel(QStringLiteral("&Anschluss"), this);
+    portLabel->setBuddy(m_port);
+    form->addRow(portLabel, portRow);
     form->addRow(QStringLiteral("&Baudrate"), m_baud);
     form->addRow(QStringLiteral("&Datenbits"), m_dataBits);
     form->addRow(QStringLiteral("&Parität"), m_parity);

@@ -528,6 +528,9 @@ void SeriesWindow::buildLayout()
     entry->addWidget(label(QStringLiteral("Eiklarhöhe (mm)"), m_height, seriesSide));
     entry->addWidget(m_height);
     entry->addWidget(record);
+    // Room for a balance's "100,255", and as much for the height.
+    for (QLineEdit *edit : {m_weight, m_height})
+        edit->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000,000")) + 12);
     m_editing << m_ident << m_weight << weighButton << m_height << record;
     connect(weighButton, &QPushButton::clicked, this, Guarded([this] { weigh(); }));
     // A refused text stays marked until it is typed over.
@@ -584,6 +587,7 @@ void SeriesWindow::buildLayout()
     m_weight->installEventFilter(this);
     m_height->installEventFilter(this);
     m_date->installEventFilter(this);
+    m_eggs->installEventFilter(this);
     connect(m_eggs, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         const QModelIndex index = m_eggs->indexAt(at);
         if (!index.isValid())
@@ -1152,6 +1156,12 @@ bool SeriesWindow::eventFilter(QObject *watched, QEvent *event)
         if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) ||
             key->keyCombination() == QKeyCombination(Qt::CTRL | Qt::SHIFT, Qt::Key_Z))
             return true; // not taken by the field: the window's shortcut runs
+    }
+    // F2 edits a cell of the eggs, as in every table; elsewhere it weighs.
+    if (watched == m_eggs && event->type() == QEvent::ShortcutOverride &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_F2) {
+        event->accept();
+        return true;
     }
     // F4 or Alt+Down opens the calendar, as in a date field.
     if (watched == m_date && event->type() == QEvent::KeyPress) {

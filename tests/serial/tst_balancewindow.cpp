@@ -6,6 +6,7 @@
 #include "BalanceSettings.h"
 #include "HaughTestMain.h"
 #include "ModalBoxes.h"
+#include "SeriesModels.h"
 #include "SeriesWindow.h"
 #include "SimulatedBalance.h"
 #include "numbers/DecimalText.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -140,6 +142,21 @@ void TestBalanceWindow::weighsIntoTheEntryRow()
     QCOMPARE(eggs.first().weight, QStringLiteral("62,75"));
     QCOMPARE(eggs.first().height, QStringLiteral("7,5"));
     QCOMPARE(balance.requests(), 3);
+
+    // In the eggs, F2 edits the cell, as in every table, and weighs nothing.
+    QTableView *table = nullptr;
+    for (QTableView *each : m_window->findChildren<QTableView *>()) {
+        if (each->accessibleName() == QStringLiteral("Eier"))
+            table = each;
+    }
+    QTRY_COMPARE(table->model()->rowCount(), 1);
+    table->setFocus();
+    table->setCurrentIndex(table->model()->index(0, EggTableModel::Gewicht));
+    QTest::keyClick(table, Qt::Key_F2);
+    QTRY_VERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()) &&
+                table->isAncestorOf(QApplication::focusWidget()));
+    QTest::qWait(300);
+    QCOMPARE(balance.requests(), 3);
 }
 
 // A balance's print key or auto-print fills the weight while it is typed,
@@ -211,7 +228,7 @@ void TestBalanceWindow::settingsAreTestedAndKept()
         choice("Protokoll")->setCurrentText(QStringLiteral("A&D"));
         choice("Baudrate")->setCurrentText(QStringLiteral("2400"));
         for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
-            if (button->text() == QStringLiteral("Testen"))
+            if (button->text().remove(u'&') == QStringLiteral("Testen"))
                 button->click();
         }
         QLabel *result = nullptr;
