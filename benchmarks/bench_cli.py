@@ -126,6 +126,19 @@ with tempfile.TemporaryDirectory() as work:
 
     seconds, mib = measure([haugh, "--hu", "62,75", "7,5"], 20)
     print(f"  --hu 62,75 7,5: {seconds * 1000:6.1f} ms, peak {mib:5.1f} MiB")
+    # One weighing from a simulated balance on a pseudo-terminal, which
+    # writes each answer in two halves 15 ms apart.
+    simulator = os.path.join(os.path.dirname(os.path.abspath(haugh)), "..", "..", "tests", "simulated_balance")
+    if os.path.exists(simulator):
+        port = os.path.join(work, "waage")
+        balance = subprocess.Popen([simulator, port, "mt-sics"])
+        while not os.path.islink(port):
+            time.sleep(0.01)
+        seconds, mib = measure([haugh, "--wiegen", port, "--protokoll", "mt-sics"], 30)
+        print(f"  --wiegen, one stable reading: {seconds * 1000:6.1f} ms (15 ms of it the balance's), "
+              f"peak {mib:5.1f} MiB")
+        balance.terminate()
+        balance.wait()
     pdf = os.path.join(work, "seite.pdf")
     ours, our_mib = measure([haugh, "--table", "45", "75", "2,5", "7,5", "--pdf", pdf], 10)
     print(f"  --table 45 75 2,5 7,5 --pdf: {ours * 1000:6.1f} ms, peak {our_mib:5.1f} MiB")

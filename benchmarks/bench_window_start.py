@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """The series window's start as a user sees it: from the program's start
 until its window is shown, under Xvfb with a window manager, on an empty
-database and on one of 100,000 eggs in 2,000 series. Prints the median and
-the range of several runs.
+database, on one of 100,000 eggs in 2,000 series, and on the empty one with
+a balance set up on a pseudo-terminal. Prints the median and the range of
+several runs.
 
     bench_window_start.py PROGRAM
 """
@@ -64,6 +65,13 @@ def start_time(program, database, home, display):
     return elapsed
 
 
+def report(name, program, database, home, display):
+    start_time(program, database, home, display)  # the first run warms the file cache
+    times = [start_time(program, database, home, display) for _ in range(RUNS)]
+    print(f"series window shown, {name}: median {statistics.median(times) * 1000:.0f} ms "
+          f"(from {min(times) * 1000:.0f} to {max(times) * 1000:.0f} ms, {RUNS} runs)")
+
+
 def main():
     program = os.path.abspath(sys.argv[1])
     if not shutil.which("Xvfb") or not shutil.which("openbox"):
@@ -80,12 +88,22 @@ def main():
         large = os.path.join(work, "gross.sqlite")
         large_database(program, large)
         # The empty one is made by the window at its first run.
-        for name, database in (("empty database", os.path.join(work, "leer.sqlite")),
-                               ("100,000 eggs in 2,000 series", large)):
-            start_time(program, database, work, display)  # the first run warms the file cache
-            times = [start_time(program, database, work, display) for _ in range(RUNS)]
-            print(f"series window shown, {name}: median {statistics.median(times) * 1000:.0f} ms "
-                  f"(from {min(times) * 1000:.0f} to {max(times) * 1000:.0f} ms, {RUNS} runs)")
+        empty = os.path.join(work, "leer.sqlite")
+        for name, database in (("empty database", empty), ("100,000 eggs in 2,000 series", large)):
+            report(name, program, database, work, display)
+        simulator = os.path.join(os.path.dirname(program), "..", "..", "tests", "simulated_balance")
+        if os.path.exists(simulator):
+            port = os.path.join(work, "waage")
+            balance = subprocess.Popen([simulator, port, "mt-sics"])
+            while not os.path.islink(port):
+                time.sleep(0.01)
+            settings = os.path.join(work, ".config", "Unknown Organization")
+            os.makedirs(settings, exist_ok=True)
+            with open(os.path.join(settings, "Haugh.conf"), "a", encoding="utf-8") as f:
+                f.write(f"\n[Waage]\nanschluss={port}\nprotokoll=mt-sics\n")
+            report("empty database, balance connected", program, empty, work, display)
+            balance.terminate()
+            balance.wait()
     finally:
         wm.terminate()
         xvfb.terminate()

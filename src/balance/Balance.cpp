@@ -15,6 +15,8 @@ constexpr auto kLineTime = 250ms;
 // Between requests while the balance settles: often enough to take the
 // weight as it settles, seldom enough not to flood a slow balance.
 constexpr auto kAskAgain = 200ms;
+// Unreadable answers in a row that mean the line is set up wrongly.
+constexpr int kUnreadableInARow = 3;
 
 } // namespace
 
@@ -64,9 +66,10 @@ void Balance::open()
         const int systemError = errno;
         // After a loss, "wird wieder verbunden" says it all until it is back.
         if (!m_lost)
-            tell(QStringLiteral("Waage an %1 nicht verbunden: %2 – neuer Versuch jede Sekunde")
-                     .arg(m_settings.port, portProblem(systemError)));
-        m_reopen.start();
+            tell(QStringLiteral("Waage an %1 nicht verbunden: %2%3")
+                     .arg(m_settings.port, portProblem(systemError), retrying()));
+        if (m_reconnecting)
+            m_reopen.start();
         return;
     }
     if (!m_port.setBaudRate(m_settings.baud) || !m_port.setDataBits(m_settings.dataBits) ||
@@ -74,10 +77,10 @@ void Balance::open()
         !m_port.setFlowControl(QSerialPort::NoFlowControl)) {
         const QString problem = portProblem();
         m_port.close();
-        tell(QStringLiteral("Waage an %1 nicht verbunden: Einstellungen nicht übernommen (%2) – neuer Versuch "
-                            "jede Sekunde")
-                 .arg(m_settings.port, problem));
-        m_reopen.start();
+        tell(QStringLiteral("Waage an %1 nicht verbunden: Einstellungen nicht übernommen (%2)%3")
+                 .arg(m_settings.port, problem, retrying()));
+        if (m_reconnecting)
+            m_reopen.start();
         return;
     }
     m_reopen.stop();
@@ -95,12 +98,14 @@ void Balance::lose(const QString &reason)
     m_port.close();
     m_lines.clear();
     m_lost = true;
-    m_reopen.start();
+    if (m_reconnecting)
+        m_reopen.start();
     const bool weighing = std::exchange(m_weighing, false);
     m_answer.stop();
     m_again.stop();
-    tell(QStringLiteral("Waage getrennt (%1): %2 – wird wieder verbunden, sobald sie da ist")
-             .arg(m_settings.port, reason));
+    tell(QStringLiteral("Waage getrennt (%1): %2%3")
+             .arg(m_settings.port, reason,
+                  m_reconnecting ? QStringLiteral(" – wird wieder verbunden, sobald sie da ist") : QString()));
     emit connectedChanged(false);
     // Last: whoever hears it may set another port.
     if (weighing)
@@ -118,18 +123,30 @@ void Balance::weigh()
         return;
     }
     m_weighing = true;
+    m_candidate.clear();
+    m_unreadable = 0;
     m_sinceWeighing.start();
     ask();
+}
+
+void Balance::cancel()
+{
+    m_weighing = false;
+    m_answer.stop();
+    m_again.stop();
 }
 
 void Balance::ask()
 {
     if (!m_weighing || !m_port.isOpen())
         return;
-    // The answer starts a line of its own: what came before is not it.
-    m_port.clear(QSerialPort::Input);
-    m_lines.clear();
+    // What came before is not the answer. A line under way is not thrown
+    // away in part, which would leave its tail to be read as a line: its
+    // rest is skipped up to its end.
     m_fresh = false;
+    m_lines.take(m_port.readAll());
+    if (m_lines.isPartway())
+        m_lines.skipPartial();
     const QByteArray request = BalanceRequest(m_settings.protocol);
     if (m_port.write(request) != request.size()) {
         lose(portProblem());
@@ -157,34 +174,50 @@ void Balance::take(const BalanceReading &reading)
 {
     using Kind = BalanceReading::Kind;
     const QString problem = BalanceProblem(reading);
-    if (problem.isEmpty()) {
-        const bool asked = m_weighing;
-        m_weighing = false;
-        m_answer.stop();
-        m_again.stop();
-        emit weighed(reading, asked);
-        return;
-    }
-    switch (reading.kind) {
-    case Kind::Unstable:
-    case Kind::Busy:
-    case Kind::Unreadable:
-        // Unasked, these are a balance sending as it settles, or noise.
-        if (m_weighing)
-            askAgainLater(problem);
-        return;
-    default:
-        if (m_weighing) {
-            refuse(problem);
-        } else {
+    if (!m_weighing) {
+        // Unasked: the print key or auto-print. Settling lines and noise
+        // are a balance talking to itself.
+        if (problem.isEmpty())
+            emit weighed(reading, false);
+        else if (reading.kind != Kind::Unstable && reading.kind != Kind::Busy && reading.kind != Kind::Unreadable)
             emit refused(problem);
-        }
+        return;
     }
+    m_answer.stop();
+    if (reading.kind == Kind::Unreadable) {
+        // Now and then a line is hit by noise; line after line, the line's
+        // settings do not match the balance's.
+        if (++m_unreadable >= kUnreadableInARow) {
+            refuse(QStringLiteral("Zeilen der Waage nicht lesbar – Baudrate, Datenbits, Parität und Protokoll "
+                                  "prüfen"));
+            return;
+        }
+        askAgainLater(problem);
+        return;
+    }
+    m_unreadable = 0;
+    if (problem.isEmpty()) {
+        // Taken when two answers in a row agree: a line's tail, or a late
+        // answer to an earlier request, is never the weight alone.
+        if (reading.digits == m_candidate) {
+            m_weighing = false;
+            m_again.stop();
+            emit weighed(reading, true);
+        } else {
+            m_candidate = reading.digits;
+            ask();
+        }
+        return;
+    }
+    m_candidate.clear();
+    if (reading.kind == Kind::Unstable || reading.kind == Kind::Busy)
+        askAgainLater(problem);
+    else
+        refuse(problem);
 }
 
 void Balance::askAgainLater(const QString &why)
 {
-    m_answer.stop();
     if (std::chrono::milliseconds(m_sinceWeighing.elapsed()) >= m_settleLimit) {
         refuse(QStringLiteral("%1 – nach %2 s kein ruhiger Wert")
                    .arg(why, QString::number(double(m_settleLimit.count()) / 1000.0)));
@@ -200,6 +233,11 @@ void Balance::refuse(const QString &problem)
     m_answer.stop();
     m_again.stop();
     emit refused(problem);
+}
+
+QString Balance::retrying() const
+{
+    return m_reconnecting ? QStringLiteral(" – neuer Versuch jede Sekunde") : QString();
 }
 
 void Balance::tell(const QString &message)

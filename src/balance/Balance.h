@@ -4,12 +4,13 @@
 // window never waits for it.
 //
 // weigh() asks for a reading and asks again while the balance settles,
-// until a stable one in grams comes (weighed) or the reading is refused
-// (refused: overload, another unit, an error, no answer, not settling). A
-// balance that sends by itself, from its print key or by auto-print, gives
-// weighed and refused the same way, unasked. A pulled cable, or a port that
-// is not there yet, is reported once by status() and tried again each
-// second until it is back. Lines that cannot be read are dropped.
+// until two stable answers in grams agree (weighed) or the reading is
+// refused (refused: overload, another unit, an error, an empty pan, no
+// answer, not settling, lines that cannot be read). A balance that sends by
+// itself, from its print key or by auto-print, gives weighed and refused the
+// same way, unasked. A pulled cable, or a port that is not there yet, is
+// reported once by status() and tried again each second until it is back. A
+// line that cannot be read now and then is dropped.
 
 #include "BalanceSettings.h"
 #include "balance/BalanceLines.h"
@@ -31,13 +32,20 @@ public:
     void use(const BalanceSettings &settings);
     const BalanceSettings &settings() const noexcept { return m_settings; }
     bool isConnected() const { return m_port.isOpen(); }
+    // The last status of the line ("Waage verbunden: …", "Waage getrennt …").
+    const QString &linkStatus() const noexcept { return m_told; }
     // How long one answer may take, and how long the balance may take to
     // settle, asked again and again.
     void setAnswerLimit(std::chrono::milliseconds limit) { m_answerLimit = limit; }
     void setSettleLimit(std::chrono::milliseconds limit) { m_settleLimit = limit; }
+    // Whether a port that fails is tried again each second (the window) or
+    // given up at once (a script's single weighing).
+    void setReconnecting(bool reconnecting) { m_reconnecting = reconnecting; }
 
     // Asks for one stable reading: weighed or refused follows.
     void weigh();
+    // Ends a weighing without an answer: whoever asked has moved on.
+    void cancel();
     bool isWeighing() const noexcept { return m_weighing; }
 
 signals:
@@ -62,6 +70,7 @@ private:
     // Why the port failed, in German; `systemError` is errno where the
     // failing call was the program's own.
     QString portProblem(int systemError = 0) const;
+    QString retrying() const;
 
     BalanceSettings m_settings;
     QSerialPort m_port;
@@ -73,6 +82,9 @@ private:
     QElapsedTimer m_sinceWeighing;
     bool m_fresh = false; // nothing read since the port opened
     bool m_weighing = false;
+    bool m_reconnecting = true;
+    QString m_candidate; // a stable answer waiting for the next to agree
+    int m_unreadable = 0; // unreadable answers in a row
     bool m_lost = false; // since the port failed, until it is open again
     std::chrono::milliseconds m_answerLimit{2000};
     std::chrono::milliseconds m_settleLimit{10000};

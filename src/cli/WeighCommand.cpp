@@ -68,6 +68,7 @@ int RunWeigh(const Arguments &given, char *program)
     QCoreApplication application(argc, argv);
     Balance balance;
     balance.setAnswerLimit(3s);
+    balance.setReconnecting(false);
     QString status;
     QObject::connect(&balance, &Balance::status, &balance, [&status](const QString &message) { status = message; });
     balance.use(settings);

@@ -52,14 +52,18 @@ void choose(QComboBox *box, const QVariant &value)
 
 } // namespace
 
-BalanceDialog::BalanceDialog(const BalanceSettings &current, QWidget *parent)
+BalanceDialog::BalanceDialog(Balance &balance, QWidget *parent)
     : QDialog(parent)
+    , m_balance(balance)
 {
+    const BalanceSettings current = balance.settings();
     setWindowTitle(QStringLiteral("Waage"));
     m_port = choice(this, QStringLiteral("Anschluss"));
     // A port not listed is typed: a link of /dev/serial/by-id keeps its
     // name whichever USB socket the balance is plugged into.
     m_port->setEditable(true);
+    // Enter takes what is typed; it adds no entry without a port behind it.
+    m_port->setInsertPolicy(QComboBox::NoInsert);
     m_port->setMinimumContentsLength(28);
     m_port->setToolTip(QStringLiteral("Der Anschluss der Waage, z. B. /dev/ttyUSB0 oder /dev/serial/by-id/…"));
     auto *findButton = new QPushButton(QStringLiteral("Neu suchen"), this);
@@ -120,17 +124,30 @@ BalanceDialog::BalanceDialog(const BalanceSettings &current, QWidget *parent)
     layout->addLayout(testRow);
     layout->addStretch(1);
     layout->addWidget(buttons);
+    // Grows with a long test result instead of squeezing the hint.
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
+    setMinimumWidth(520);
 
     connect(findButton, &QPushButton::clicked, this, [this] { findPorts(settings().port); });
     connect(m_protocol, &QComboBox::currentIndexChanged, this, &BalanceDialog::showHint);
     connect(m_test, &QPushButton::clicked, this, &BalanceDialog::test);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(&m_tester, &Balance::status, this, &BalanceDialog::showResult);
-    connect(&m_tester, &Balance::weighed, this, [this](const BalanceReading &reading, bool) {
-        testEnded(QStringLiteral("Waage antwortet: %1 g").arg(StoredWeight(reading, DecimalChar().front())));
+    connect(&m_balance, &Balance::status, this, [this](const QString &message) {
+        if (m_testing)
+            showResult(message);
     });
-    connect(&m_tester, &Balance::refused, this, &BalanceDialog::testEnded);
+    connect(&m_balance, &Balance::weighed, this, [this](const BalanceReading &reading, bool asked) {
+        const QString weight = StoredWeight(reading, DecimalChar().front());
+        if (asked && m_testing)
+            testEnded(QStringLiteral("Waage antwortet: %1 g").arg(weight));
+        else if (!asked)
+            showResult(QStringLiteral("Waage sendet: %1 g").arg(weight)); // its print key, pressed to try
+    });
+    connect(&m_balance, &Balance::refused, this, [this](const QString &problem) {
+        if (m_testing && !m_balance.isWeighing())
+            testEnded(problem);
+    });
 }
 
 BalanceSettings BalanceDialog::settings() const
@@ -175,16 +192,16 @@ void BalanceDialog::test()
         showResult(QStringLiteral("Kein Anschluss gewählt"));
         return;
     }
+    m_testing = true;
     m_test->setEnabled(false);
     showResult(QStringLiteral("Wiegen …"));
-    m_tester.use(chosen);
-    if (!m_tester.isConnected()) {
-        // The reason stays shown; the port is not tried again meanwhile.
-        const QString reason = m_result->text();
-        testEnded(reason);
+    if (!(m_balance.settings() == chosen))
+        m_balance.use(chosen);
+    if (!m_balance.isConnected()) {
+        testEnded(m_balance.linkStatus());
         return;
     }
-    m_tester.weigh();
+    m_balance.weigh();
 }
 
 void BalanceDialog::showResult(const QString &text)
@@ -195,7 +212,7 @@ void BalanceDialog::showResult(const QString &text)
 
 void BalanceDialog::testEnded(const QString &result)
 {
+    m_testing = false;
     showResult(result);
-    m_tester.use({}); // the window opens the port again once the dialog is closed
     m_test->setEnabled(true);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 // "Waage…": which port the balance is on, the line's settings and its
-// protocol, with a button that weighs once to show they fit.
+// protocol, with a button that weighs once to show they fit. It tests with
+// the window's own Balance, set to what is chosen; whoever opened the
+// dialog sets it back when it is cancelled.
 
 #include "Balance.h"
 
@@ -14,7 +16,7 @@ class QPushButton;
 class BalanceDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit BalanceDialog(const BalanceSettings &current, QWidget *parent = nullptr);
+    explicit BalanceDialog(Balance &balance, QWidget *parent = nullptr);
 
     BalanceSettings settings() const;
 
@@ -34,5 +36,6 @@ private:
     QLabel *m_hint = nullptr;
     QLabel *m_result = nullptr;
     QPushButton *m_test = nullptr;
-    Balance m_tester;
+    Balance &m_balance;
+    bool m_testing = false;
 };

@@ -1157,6 +1157,10 @@ bool SeriesWindow::eventFilter(QObject *watched, QEvent *event)
             key->keyCombination() == QKeyCombination(Qt::CTRL | Qt::SHIFT, Qt::Key_Z))
             return true; // not taken by the field: the window's shortcut runs
     }
+    // Leaving the weight (not for a menu) ends a weighing asked for there.
+    if (watched == m_weight && event->type() == QEvent::FocusOut &&
+        static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
+        stopWeighing();
     // F2 edits a cell of the eggs, as in every table; elsewhere it weighs.
     if (watched == m_eggs && event->type() == QEvent::ShortcutOverride &&
         static_cast<QKeyEvent *>(event)->key() == Qt::Key_F2) {
@@ -1400,9 +1404,15 @@ void SeriesWindow::setUpBalance()
 {
     m_balance = new Balance(this);
     connect(m_balance, &Balance::status, this, &SeriesWindow::showStatus);
-    connect(m_balance, &Balance::refused, this, &SeriesWindow::showStatus);
+    connect(m_balance, &Balance::refused, this, [this](const QString &problem) {
+        if (!m_balance->isWeighing())
+            m_weighingFor.reset();
+        showStatus(problem);
+    });
     connect(m_balance, &Balance::connectedChanged, this, &SeriesWindow::showBalanceLink);
     connect(m_balance, &Balance::weighed, this, &SeriesWindow::takeWeight);
+    // Whoever moves on from the weight no longer waits for the balance.
+    connect(m_weight, &QLineEdit::textEdited, this, [this] { stopWeighing(); });
     QSettings settings;
     m_balance->use(BalanceSettings::load(settings));
     showBalanceLink();
@@ -1410,13 +1420,15 @@ void SeriesWindow::setUpBalance()
 
 void SeriesWindow::chooseBalance()
 {
+    stopWeighing();
     const BalanceSettings before = m_balance->settings();
-    // The dialog's test needs the port, which only one may hold.
-    m_balance->use({});
-    BalanceDialog dialog(before, this);
+    // The dialog tests with the window's own connection, so that the port
+    // is never let go for another program to take meanwhile.
+    BalanceDialog dialog(*m_balance, this);
     const bool chosen = dialog.exec() == QDialog::Accepted;
     const BalanceSettings after = chosen ? dialog.settings() : before;
-    m_balance->use(after);
+    if (!(m_balance->settings() == after))
+        m_balance->use(after);
     showBalanceLink();
     if (chosen) {
         QSettings settings;
@@ -1429,15 +1441,39 @@ void SeriesWindow::weigh()
     if (!m_weight->isEnabled())
         return;
     m_weight->setFocus();
+    m_weighingFor = Weighing{m_series, m_weight->text()};
     showStatus(QStringLiteral("Wiegen …"));
     m_balance->weigh();
 }
 
+void SeriesWindow::stopWeighing()
+{
+    if (!m_weighingFor)
+        return;
+    m_weighingFor.reset();
+    m_balance->cancel();
+    showStatus(QStringLiteral("Wiegen abgebrochen"));
+}
+
 void SeriesWindow::takeWeight(const BalanceReading &reading, bool asked)
 {
-    // Unasked, a reading is taken only where the weight is typed: a balance
-    // that prints by itself does not overwrite a weight already moved on from.
-    if (!m_weight->isEnabled() || (!asked && focusWidget() != m_weight))
+    // Taken only where the weight is being typed, in the active window. Asked
+    // for, it is the answer to this window's F2 for the series and weight
+    // still shown; unasked (print key, auto-print), it fills an empty or
+    // wholly selected weight, never one being typed.
+    const bool typing = m_weight->isEnabled() && isActiveWindow() && focusWidget() == m_weight;
+    bool taken = false;
+    if (asked) {
+        taken = typing && m_weighingFor && m_weighingFor->series == m_series &&
+                m_weighingFor->weight == m_weight->text();
+        if (m_weighingFor)
+            m_weighingFor.reset();
+        else
+            return; // the balance's dialog asked
+    } else {
+        taken = typing && (m_weight->text().isEmpty() || m_weight->selectedText() == m_weight->text());
+    }
+    if (!taken)
         return;
     m_weight->setText(StoredWeight(reading, DecimalChar().front()));
     m_weight->setStyleSheet({});

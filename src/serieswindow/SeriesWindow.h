@@ -134,6 +134,7 @@ private:
     void setUpBalance();
     void chooseBalance();
     void weigh();
+    void stopWeighing();
     void takeWeight(const BalanceReading &reading, bool asked);
     void showBalanceLink();
 
@@ -176,6 +177,13 @@ private:
     QLabel *m_where = nullptr;
     QLabel *m_balanceLink = nullptr;
     Balance *m_balance = nullptr;
+    // The weighing this window asked for: the series shown and the weight
+    // typed then; its answer is taken only while both are as they were.
+    struct Weighing {
+        qint64 series;
+        QString weight;
+    };
+    std::optional<Weighing> m_weighingFor;
     QMenu *m_editMenu = nullptr;
     QMenu *m_recentMenu = nullptr;
     QToolBar *m_toolBar = nullptr;

@@ -1000,7 +1000,9 @@ void TestCommandLine::weighPrintsTheWeightAsStored_data()
     QTest::newRow("silence") << BalanceProtocol::MtSics << QByteArrayList{QByteArray()} << de << ""
                              << "Waage antwortet nicht (3 s ohne Antwort" << 1 << true;
     QTest::newRow("no such port") << BalanceProtocol::Sbi << QByteArrayList{} << de << ""
-                                  << "Waage an {dir}/waage nicht verbunden: Anschluss nicht vorhanden" << 1 << false;
+                                  << "Waage an {dir}/waage nicht verbunden: Anschluss nicht vorhanden\n" << 1 << false;
+    QTest::newRow("below zero") << BalanceProtocol::MtSics << QByteArrayList{"S S    -62.75 g\r\n"} << de << ""
+                                << "Waage zeigt -62.75 g – bitte tarieren\n" << 1 << true;
 }
 
 // A script's weighing: the stable reading as the window stores it, or why

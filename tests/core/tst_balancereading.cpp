@@ -51,8 +51,9 @@ void TestBalanceReading::readsLines_data()
     reading("mt-sics CR LF ignored", "MT-SICS", bytes("S S     62.75 g\r\n"), Kind::Stable, "62.75",
         "g", "62,75");
     reading("mt-sics dynamic", "mt-sics", bytes("S D     62.80 g"), Kind::Unstable, "62.80", "g");
-    reading("mt-sics negative keeps its sign", "mt-sics", bytes("S S     -0.02 g"), Kind::Stable,
-        "-0.02", "g", "-0,02");
+    reading("mt-sics negative keeps its sign, not stored", "mt-sics", bytes("S S     -0.02 g"), Kind::Stable,
+        "-0.02", "g");
+    reading("mt-sics zero, not stored", "mt-sics", bytes("S S      0.00 g"), Kind::Stable, "0.00", "g");
     reading("mt-sics overload", "mt-sics", bytes("S +"), Kind::Overload);
     reading("mt-sics underload", "mt-sics", bytes("S -"), Kind::Underload);
     reading("mt-sics kg", "mt-sics", bytes("S S   0.06275 kg"), Kind::OtherUnit, {}, "kg");
@@ -67,7 +68,7 @@ void TestBalanceReading::readsLines_data()
     reading("sbi net identifier", "sbi", bytes("N     +    62.75 g  "), Kind::Stable, "62.75", "g",
         "62,75");
     reading("sbi unstable has no unit", "sbi", bytes("+    62.80    "), Kind::Unstable, "62.80");
-    reading("sbi negative", "sbi", bytes("-     0.02 g  "), Kind::Stable, "-0.02", "g", "-0,02");
+    reading("sbi negative", "sbi", bytes("-     0.02 g  "), Kind::Stable, "-0.02", "g");
     reading("sbi High", "sbi", bytes("      High    "), Kind::Overload);
     reading("sbi H", "sbi", bytes("      H       "), Kind::Overload);
     reading("sbi Low", "sbi", bytes("      Low     "), Kind::Underload);
@@ -83,7 +84,7 @@ void TestBalanceReading::readsLines_data()
     reading("and unstable", "and", bytes("US,+00062.80  g"), Kind::Unstable, "62.80", "g");
     reading(
         "and one zero kept", "and", bytes("ST,+00000.50  g"), Kind::Stable, "0.50", "g", "0,50");
-    reading("and negative", "and", bytes("ST,-00000.02  g"), Kind::Stable, "-0.02", "g", "-0,02");
+    reading("and negative", "and", bytes("ST,-00000.02  g"), Kind::Stable, "-0.02", "g");
     reading("and overload", "and", bytes("OL,+9999999E+19"), Kind::Overload);
     reading("and negative overload", "and", bytes("OL,-9999999E+19"), Kind::Underload);
     reading("and kg", "and", bytes("ST,+0.062750 kg"), Kind::OtherUnit, {}, "kg");
@@ -96,7 +97,7 @@ void TestBalanceReading::readsLines_data()
     reading("ohaus unpadded", "ohaus", bytes("62.75 g"), Kind::Stable, "62.75", "g", "62,75");
     reading("ohaus unstable", "ohaus", bytes("    62.80 g ?"), Kind::Unstable, "62.80", "g");
     reading(
-        "ohaus sign apart", "ohaus", bytes("-      0.02 g"), Kind::Stable, "-0.02", "g", "-0,02");
+        "ohaus sign apart", "ohaus", bytes("-      0.02 g"), Kind::Stable, "-0.02", "g");
     reading("ohaus net and time", "ohaus", bytes("    62.75 g   NET 00:00:15"), Kind::Stable,
         "62.75", "g", "62,75");
     reading("ohaus total", "ohaus", bytes("   207.80 g TOTAL"), Kind::Unreadable);
@@ -144,6 +145,8 @@ void TestBalanceReading::namesTheProblem_data()
     QTest::newRow("ERR") << "sbi" << bytes("Stat     ERR 101    ") << "Waage meldet Fehler ERR 101";
     QTest::newRow("EC") << "and" << bytes("EC,E1") << "Waage meldet Fehler EC,E1";
     QTest::newRow("unreadable") << "and" << bytes("ST,+0006") << "Zeile der Waage nicht lesbar";
+    QTest::newRow("below zero") << "mt-sics" << bytes("S S     -0.02 g") << "Waage zeigt -0.02 g – bitte tarieren";
+    QTest::newRow("empty pan") << "and" << bytes("ST,+00000.00  g") << "Waage zeigt 0.00 g – kein Ei auf der Waage";
 }
 
 void TestBalanceReading::namesTheProblem()

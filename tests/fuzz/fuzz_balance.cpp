@@ -1,5 +1,5 @@
 // Any bytes as a line from a lab balance, under each protocol: the parser
-// never crashes, and only a stable reading in grams gives a weight, whose
+// never crashes, and only a stable reading in grams above zero gives a weight, whose
 // text is the reading's digits with the separator exchanged and no other
 // character. Cut into lines as the serial line is, the same holds.
 
@@ -8,6 +8,7 @@
 #include "balance/BalanceReading.h"
 
 #include <QByteArrayView>
+#include <QRegularExpression>
 
 #include <cstdint>
 
@@ -19,7 +20,9 @@ void checkLine(QByteArrayView line)
          {BalanceProtocol::MtSics, BalanceProtocol::Sbi, BalanceProtocol::AndGf, BalanceProtocol::Ohaus}) {
         const BalanceReading reading = ParseBalanceLine(protocol, line);
         const QString stored = StoredWeight(reading, u',');
-        const bool taken = reading.kind == BalanceReading::Kind::Stable && reading.unit == QStringLiteral("g");
+        const bool taken = reading.kind == BalanceReading::Kind::Stable && reading.unit == QStringLiteral("g") &&
+                           !reading.digits.startsWith(u'-') &&
+                           reading.digits.contains(QRegularExpression(QStringLiteral("[1-9]")));
         check(stored.isEmpty() != taken);
         check(BalanceProblem(reading).isEmpty() == taken);
         if (taken) {

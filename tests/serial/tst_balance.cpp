@@ -54,6 +54,7 @@ private slots:
     void weighs_data();
     void weighs();
     void takesWhatTheBalanceSendsByItself();
+    void lateAnswerIsNotTakenForTheNextRequest();
     void survivesPullingTheCable();
     void waitsForAPortPluggedInLater();
 
@@ -85,28 +86,36 @@ void TestBalance::weighs_data()
     QTest::addColumn<QString>("status");  // told on the way
     QTest::addColumn<int>("requests");
 
+    // A stable weight counts when two answers in a row agree.
     for (const BalanceProtocol protocol : kProtocols) {
         const BalanceLinesOf lines = BalanceLinesOf::protocol(protocol);
         const QByteArray name = BalanceProtocolName(protocol).toLatin1();
         const auto row = [&name](const char *what) -> QTestData & {
             return QTest::newRow((name + ' ' + what).constData());
         };
-        row("stable") << protocol << QByteArrayList{lines.stable} << "62,75" << "" << "" << 1;
+        row("stable") << protocol << QByteArrayList{lines.stable} << "62,75" << "" << "" << 2;
         row("settles") << protocol << QByteArrayList{lines.unstable, lines.unstable, lines.unstable, lines.stable}
-                       << "62,75" << "" << "Waage nicht ruhig" << 4;
+                       << "62,75" << "" << "Waage nicht ruhig" << 5;
         row("overload") << protocol << QByteArrayList{lines.overload} << "" << "Waage überlastet" << "" << 1;
         row("kilograms") << protocol << QByteArrayList{lines.kilograms} << "" << "Waage meldet kg statt g" << ""
                          << 1;
         row("garbage, then a line") << protocol << QByteArrayList{"\x80\xff\x01 #~ grbl\r\n", lines.stable}
-                                    << "62,75" << "" << "Zeile der Waage nicht lesbar" << 2;
+                                    << "62,75" << "" << "Zeile der Waage nicht lesbar" << 3;
+        // The tail of a line sent as the request went out, then the answer.
+        row("a line's tail first") << protocol << QByteArrayList{lines.stable.sliced(7) + lines.stable, lines.stable}
+                                   << "62,75" << "" << "" << -1;
         row("silence") << protocol << QByteArrayList{QByteArray()} << ""
                        << "Waage antwortet nicht (2 s ohne Antwort" << "" << 1;
     }
     QTest::newRow("mt-sics busy while taring")
         << BalanceProtocol::MtSics << QByteArrayList{"S I\r\n", "S S     62.75 g\r\n"} << "62,75" << ""
-        << "Waage beschäftigt" << 2;
+        << "Waage beschäftigt" << 3;
     QTest::newRow("mt-sics error") << BalanceProtocol::MtSics << QByteArrayList{"ES\r\n"} << ""
                                    << "Waage meldet Fehler ES" << "" << 1;
+    QTest::newRow("mt-sics empty pan") << BalanceProtocol::MtSics << QByteArrayList{"S S      0.00 g\r\n"} << ""
+                                       << "Waage zeigt 0.00 g – kein Ei auf der Waage" << "" << 1;
+    QTest::newRow("the line set up wrongly") << BalanceProtocol::AndGf << QByteArrayList{"\xf3\x9a\x11\xe0\r\n"}
+                                             << "" << "Zeilen der Waage nicht lesbar" << "" << 3;
 }
 
 void TestBalance::weighs()
@@ -129,7 +138,8 @@ void TestBalance::weighs()
              qPrintable(outcome.refusal));
     if (!status.isEmpty())
         QVERIFY2(outcome.statuses.contains(status), qPrintable(outcome.statuses.join(u'|')));
-    QCOMPARE(simulated.requests(), requests);
+    if (requests >= 0)
+        QCOMPARE(simulated.requests(), requests);
     QVERIFY(!balance.isWeighing());
 }
 
@@ -150,6 +160,21 @@ void TestBalance::takesWhatTheBalanceSendsByItself()
     QTRY_COMPARE(refused.size(), 1);
     QCOMPARE(refused.first().first().toString(), QStringLiteral("Waage überlastet"));
     QCOMPARE(simulated.requests(), 0);
+}
+
+// An answer that comes after the request was given up answers that
+// request, not the next one.
+void TestBalance::lateAnswerIsNotTakenForTheNextRequest()
+{
+    SimulatedBalance simulated(m_dir->filePath(QStringLiteral("waage")), BalanceProtocol::MtSics);
+    simulated.setDelay(400ms);
+    simulated.answer({"S S     61.00 g\r\n", "S S     64.40 g\r\n"});
+    Balance balance;
+    balance.use(settingsFor(simulated, BalanceProtocol::MtSics));
+    balance.setAnswerLimit(300ms);
+    QVERIFY(weighOnce(balance).refusal.startsWith(QStringLiteral("Waage antwortet nicht")));
+    balance.setAnswerLimit(2s);
+    QCOMPARE(weighOnce(balance).weight, QStringLiteral("64,40"));
 }
 
 void TestBalance::survivesPullingTheCable()

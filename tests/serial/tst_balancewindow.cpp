@@ -29,6 +29,8 @@ private slots:
     void weighsIntoTheEntryRow_data();
     void weighsIntoTheEntryRow();
     void printKeyFillsTheWeightBeingTyped();
+    void movingOnLeavesTheEntryRowAlone_data();
+    void movingOnLeavesTheEntryRowAlone();
     void pulledCableIsToldInTheStatusLineAndSurvived();
     void settingsAreTestedAndKept();
 
@@ -141,7 +143,7 @@ void TestBalanceWindow::weighsIntoTheEntryRow()
     QCOMPARE(eggs.size(), 1);
     QCOMPARE(eggs.first().weight, QStringLiteral("62,75"));
     QCOMPARE(eggs.first().height, QStringLiteral("7,5"));
-    QCOMPARE(balance.requests(), 3);
+    QCOMPARE(balance.requests(), 4);
 
     // In the eggs, F2 edits the cell, as in every table, and weighs nothing.
     QTableView *table = nullptr;
@@ -156,7 +158,7 @@ void TestBalanceWindow::weighsIntoTheEntryRow()
     QTRY_VERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()) &&
                 table->isAncestorOf(QApplication::focusWidget()));
     QTest::qWait(300);
-    QCOMPARE(balance.requests(), 3);
+    QCOMPARE(balance.requests(), 4);
 }
 
 // A balance's print key or auto-print fills the weight while it is typed,
@@ -173,6 +175,51 @@ void TestBalanceWindow::printKeyFillsTheWeightBeingTyped()
     QTest::qWait(300);
     QCOMPARE(field("Gewicht")->text(), QStringLiteral("62,75"));
     QVERIFY(field("Eiklarhöhe")->text().isEmpty());
+}
+
+void TestBalanceWindow::movingOnLeavesTheEntryRowAlone_data()
+{
+    QTest::addColumn<QString>("move");
+    QTest::newRow("a weight typed") << "type";
+    QTest::newRow("another series shown") << "series";
+    QTest::newRow("another window active") << "window";
+}
+
+// A weighing asked for with F2 whose answer comes after the user has moved
+// on: the answer is not put anywhere.
+void TestBalanceWindow::movingOnLeavesTheEntryRowAlone()
+{
+    QFETCH(QString, move);
+    SimulatedBalance balance(link(), BalanceProtocol::MtSics);
+    balance.setDelay(std::chrono::milliseconds(500));
+    balance.answer({BalanceLinesOf::protocol(BalanceProtocol::MtSics).stable});
+    openWindowOn(balance, BalanceProtocol::MtSics);
+    QWidget other;
+    SeriesHead head;
+    head.name = QStringLiteral("Andere");
+    const qint64 otherSeries = m_window->document().importEggs(head, {});
+    QTest::keyClick(field("Gewicht"), Qt::Key_F2);
+    QString expected;
+    if (move == QStringLiteral("type")) {
+        QTest::keyClicks(field("Gewicht"), QStringLiteral("6"));
+        expected = QStringLiteral("6");
+    } else if (move == QStringLiteral("series")) {
+        m_window->showSeries(otherSeries);
+    } else {
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+    }
+    QTest::qWait(2000);
+    QCOMPARE(field("Gewicht")->text(), expected);
+    QVERIFY(field("Eiklarhöhe")->text().isEmpty());
+    QVERIFY(m_window->focusWidget() != field("Eiklarhöhe"));
+    // The print key, pressed while another window is active, fills nothing.
+    if (move == QStringLiteral("window")) {
+        balance.send("S S     63.10 g\r\n");
+        QTest::qWait(500);
+        QCOMPARE(field("Gewicht")->text(), QString());
+    }
 }
 
 // Pulled and plugged in again twice: told in the status line and the
@@ -224,7 +271,9 @@ void TestBalanceWindow::settingsAreTestedAndKept()
             }
             qFatal("no choice %s", name);
         };
-        choice("Anschluss")->setEditText(link());
+        QComboBox *port = choice("Anschluss");
+        port->lineEdit()->selectAll();
+        QTest::keyClicks(port->lineEdit(), link());
         choice("Protokoll")->setCurrentText(QStringLiteral("A&D"));
         choice("Baudrate")->setCurrentText(QStringLiteral("2400"));
         for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
@@ -238,14 +287,16 @@ void TestBalanceWindow::settingsAreTestedAndKept()
         }
         QTRY_VERIFY(result->text().startsWith(QStringLiteral("Waage antwortet")));
         tested = result->text();
-        static_cast<QDialog *>(dialog)->accept();
+        // Enter in the typed port takes it, and the dialog with it.
+        QTest::keyClick(port->lineEdit(), Qt::Key_Return);
+        QVERIFY(!dialog->isVisible());
     });
     for (QAction *action : m_window->findChildren<QAction *>()) {
         if (action->text() == QStringLiteral("W&aage…"))
             action->trigger();
     }
     QCOMPARE(tested, QStringLiteral("Waage antwortet: 62,75 g"));
-    QCOMPARE(balance.requests(), 1);
+    QCOMPARE(balance.requests(), 2);
 
     QSettings stored;
     QCOMPARE(stored.value(QStringLiteral("Waage/anschluss")).toString(), link());

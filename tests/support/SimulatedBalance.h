@@ -3,8 +3,8 @@
 // A lab balance at the far end of a pseudo-terminal: what the program opens
 // as the balance's port is a link to the terminal's other end, as a udev
 // link names a USB balance. The balance answers each request line with the
-// next reply given, in two writes so that every line arrives split; the
-// last reply repeats; an empty reply is silence. hangUp() pulls the cable,
+// next reply given, in two writes so that every line arrives split, after
+// a delay if one is set; the last reply repeats; an empty reply is silence. hangUp() pulls the cable,
 // plugIn() puts in a new one under the same link. It runs on a thread of
 // its own, so that the program under test may wait in its own loop or be
 // another process.
@@ -81,6 +81,8 @@ public:
         writeAll(bytes);
     }
     int requests() const { return m_requests; }
+    // How long each answer takes to begin.
+    void setDelay(std::chrono::milliseconds delay) { m_delay = delay; }
 
     void hangUp()
     {
@@ -138,6 +140,7 @@ private:
 
     void reply()
     {
+        std::this_thread::sleep_for(m_delay.load());
         const std::lock_guard lock(m_mutex);
         const int index = m_requests++;
         if (m_replies.isEmpty())
@@ -166,6 +169,7 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_requests{0};
+    std::atomic<std::chrono::milliseconds> m_delay{std::chrono::milliseconds(0)};
     std::mutex m_mutex;
     QByteArrayList m_replies;
 };

@@ -21,6 +21,8 @@ public:
     QList<QByteArray> take(QByteArrayView bytes);
     // Forgets what is not yet ended, as when the input is cleared.
     void clear();
+    // Whether a line has begun and not yet ended.
+    bool isPartway() const noexcept { return !m_pending.isEmpty() || m_dropping; }
     // The next line's start was missed (the port opened while the balance
     // sent): the bytes up to the next LF are dropped.
     void skipPartial();

@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include <algorithm>
+
 namespace {
 
 using Kind = BalanceReading::Kind;
@@ -312,9 +314,21 @@ BalanceReading ParseBalanceLine(BalanceProtocol protocol, QByteArrayView line)
     return {};
 }
 
+namespace {
+
+// A stable reading in grams that an egg can weigh: not below zero, as an
+// untared pan shows, nor zero, as an empty one does.
+bool weighsAnEgg(const BalanceReading &reading)
+{
+    return !reading.digits.startsWith(u'-') &&
+           std::any_of(reading.digits.begin(), reading.digits.end(), [](QChar c) { return c.isDigit() && c != u'0'; });
+}
+
+} // namespace
+
 QString StoredWeight(const BalanceReading &reading, QChar decimal)
 {
-    if (reading.kind != Kind::Stable || reading.unit != QLatin1String("g"))
+    if (reading.kind != Kind::Stable || reading.unit != QLatin1String("g") || !weighsAnEgg(reading))
         return {};
     QString stored = reading.digits;
     stored.replace(QLatin1Char('.'), decimal);
@@ -341,6 +355,10 @@ QString BalanceProblem(const BalanceReading &reading)
 {
     switch (reading.kind) {
     case Kind::Stable:
+        if (reading.digits.startsWith(u'-'))
+            return QStringLiteral("Waage zeigt %1 g – bitte tarieren").arg(reading.digits);
+        if (!weighsAnEgg(reading))
+            return QStringLiteral("Waage zeigt %1 g – kein Ei auf der Waage").arg(reading.digits);
         return {};
     case Kind::Unstable:
         return QStringLiteral("Waage nicht ruhig");

@@ -52,9 +52,11 @@ struct BalanceReading {
 BalanceReading ParseBalanceLine(BalanceProtocol protocol, QByteArrayView line);
 
 // The weight as the window stores it: the digits with `decimal` as their
-// separator ("62,75"); empty unless the reading is stable and in grams.
+// separator ("62,75"); empty unless the reading is stable, in grams and
+// above zero.
 QString StoredWeight(const BalanceReading &reading, QChar decimal);
 
 // Why a reading is not taken, in German ("Waage nicht ruhig", "Waage meldet
-// kg statt g", "Waage meldet Fehler ES", …); empty when it is taken.
+// kg statt g", "Waage zeigt 0.00 g – kein Ei auf der Waage", …); empty when
+// it is taken.
 QString BalanceProblem(const BalanceReading &reading);
