@@ -2,6 +2,7 @@
 
 #include "output/SystemReason.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -15,8 +16,13 @@ constexpr auto kLineTime = 250ms;
 // Between requests while the balance settles: often enough to take the
 // weight as it settles, seldom enough not to flood a slow balance.
 constexpr auto kAskAgain = 200ms;
-// Unreadable answers in a row that mean the line is set up wrongly.
+// Before the request that confirms a stable answer.
+constexpr auto kConfirm = 50ms;
+// Requests answered by unreadable lines alone, in a row, that mean the
+// line is set up wrongly.
 constexpr int kUnreadableInARow = 3;
+// A line this soon after a request given up is its answer, not the print key.
+constexpr auto kLateAnswer = 5s;
 
 } // namespace
 
@@ -31,7 +37,7 @@ Balance::Balance(QObject *parent)
                    .arg(QString::number(double(m_answerLimit.count()) / 1000.0), m_settings.port));
     });
     m_again.setSingleShot(true);
-    connect(&m_again, &QTimer::timeout, this, &Balance::ask);
+    connect(&m_again, &QTimer::timeout, this, &Balance::askAgain);
     connect(&m_port, &QSerialPort::readyRead, this, &Balance::read);
     connect(&m_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
         // A pulled cable shows as a read that fails; the port then stays
@@ -140,11 +146,11 @@ void Balance::ask()
 {
     if (!m_weighing || !m_port.isOpen())
         return;
-    // What came before is not the answer. A line under way is not thrown
-    // away in part, which would leave its tail to be read as a line: its
-    // rest is skipped up to its end.
+    // The lines read so far are not the answer. A line under way is not cut,
+    // which would leave its tail to be read as a line of its own: its rest
+    // is skipped up to its end.
+    ++m_requests;
     m_fresh = false;
-    m_lines.take(m_port.readAll());
     if (m_lines.isPartway())
         m_lines.skipPartial();
     const QByteArray request = BalanceRequest(m_settings.protocol);
@@ -152,6 +158,8 @@ void Balance::ask()
         lose(portProblem());
         return;
     }
+    m_unanswered = true;
+    m_sinceRequest.start();
     m_answer.start(m_answerLimit);
 }
 
@@ -163,9 +171,14 @@ void Balance::read()
         if (std::chrono::milliseconds(m_sinceOpen.elapsed()) < kLineTime)
             m_lines.skipPartial();
     }
+    const quint64 requests = m_requests;
     for (const QByteArray &line : m_lines.take(bytes)) {
+        // Blank lines stand between the lines of a printout.
+        if (std::all_of(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\r'; }))
+            continue;
         take(ParseBalanceLine(m_settings.protocol, line));
-        if (!m_port.isOpen())
+        // The lines after it came before the request just sent.
+        if (!m_port.isOpen() || m_requests != requests)
             return;
     }
 }
@@ -174,57 +187,75 @@ void Balance::take(const BalanceReading &reading)
 {
     using Kind = BalanceReading::Kind;
     const QString problem = BalanceProblem(reading);
+    const bool answersAnEarlierRequest =
+        std::exchange(m_unanswered, false) && std::chrono::milliseconds(m_sinceRequest.elapsed()) < kLateAnswer;
     if (!m_weighing) {
-        // Unasked: the print key or auto-print. Settling lines and noise
-        // are a balance talking to itself.
+        // Unasked: the print key or auto-print. The answer to a request
+        // given up, settling lines, an empty pan and noise fill nothing and
+        // tell nothing.
+        if (answersAnEarlierRequest)
+            return;
         if (problem.isEmpty())
             emit weighed(reading, false);
-        else if (reading.kind != Kind::Unstable && reading.kind != Kind::Busy && reading.kind != Kind::Unreadable)
+        else if (reading.kind != Kind::Stable && reading.kind != Kind::Unstable && reading.kind != Kind::Busy &&
+                 reading.kind != Kind::Unreadable)
             emit refused(problem);
         return;
     }
-    m_answer.stop();
     if (reading.kind == Kind::Unreadable) {
-        // Now and then a line is hit by noise; line after line, the line's
-        // settings do not match the balance's.
-        if (++m_unreadable >= kUnreadableInARow) {
-            refuse(QStringLiteral("Zeilen der Waage nicht lesbar – Baudrate, Datenbits, Parität und Protokoll "
-                                  "prüfen"));
-            return;
+        // Noise, or a line of a printout around the weight: asked again
+        // unless the weight follows soon.
+        if (!m_again.isActive()) {
+            m_againAfterUnreadable = true;
+            m_again.start(kAskAgain);
         }
-        askAgainLater(problem);
         return;
     }
+    m_again.stop();
+    m_againAfterUnreadable = false;
+    m_answer.stop();
     m_unreadable = 0;
     if (problem.isEmpty()) {
         // Taken when two answers in a row agree: a line's tail, or a late
         // answer to an earlier request, is never the weight alone.
         if (reading.digits == m_candidate) {
             m_weighing = false;
-            m_again.stop();
             emit weighed(reading, true);
         } else {
             m_candidate = reading.digits;
-            ask();
+            askAgainLater(QString(), kConfirm);
         }
         return;
     }
     m_candidate.clear();
     if (reading.kind == Kind::Unstable || reading.kind == Kind::Busy)
-        askAgainLater(problem);
+        askAgainLater(problem, kAskAgain);
     else
         refuse(problem);
 }
 
-void Balance::askAgainLater(const QString &why)
+void Balance::askAgain()
+{
+    if (std::exchange(m_againAfterUnreadable, false) && ++m_unreadable >= kUnreadableInARow) {
+        // Line after line that cannot be read: the line's settings do not
+        // match the balance's.
+        refuse(QStringLiteral("Zeilen der Waage nicht lesbar – Baudrate, Datenbits, Parität und Protokoll prüfen"));
+        return;
+    }
+    ask();
+}
+
+void Balance::askAgainLater(const QString &why, std::chrono::milliseconds pause)
 {
     if (std::chrono::milliseconds(m_sinceWeighing.elapsed()) >= m_settleLimit) {
         refuse(QStringLiteral("%1 – nach %2 s kein ruhiger Wert")
-                   .arg(why, QString::number(double(m_settleLimit.count()) / 1000.0)));
+                   .arg(why.isEmpty() ? QStringLiteral("Waage nicht ruhig") : why,
+                        QString::number(double(m_settleLimit.count()) / 1000.0)));
         return;
     }
-    emit status(why);
-    m_again.start(kAskAgain);
+    if (!why.isEmpty())
+        emit status(why);
+    m_again.start(pause);
 }
 
 void Balance::refuse(const QString &problem)

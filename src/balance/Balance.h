@@ -64,7 +64,10 @@ private:
     void read();
     void take(const BalanceReading &reading);
     void ask();
-    void askAgainLater(const QString &why);
+    void askAgain();
+    // Asks again after `pause`, telling `why` unless it is empty, or gives
+    // up once the balance has had its time to settle.
+    void askAgainLater(const QString &why, std::chrono::milliseconds pause);
     void refuse(const QString &problem);
     void tell(const QString &message);
     // Why the port failed, in German; `systemError` is errno where the
@@ -80,11 +83,15 @@ private:
     QTimer m_again;    // the next request while the balance settles
     QElapsedTimer m_sinceOpen;
     QElapsedTimer m_sinceWeighing;
+    QElapsedTimer m_sinceRequest;
+    quint64 m_requests = 0; // requests sent
+    bool m_unanswered = false; // the last request has had no line yet
+    bool m_againAfterUnreadable = false; // m_again runs for an unreadable answer
     bool m_fresh = false; // nothing read since the port opened
     bool m_weighing = false;
     bool m_reconnecting = true;
     QString m_candidate; // a stable answer waiting for the next to agree
-    int m_unreadable = 0; // unreadable answers in a row
+    int m_unreadable = 0; // requests answered by unreadable lines alone, in a row
     bool m_lost = false; // since the port failed, until it is open again
     std::chrono::milliseconds m_answerLimit{2000};
     std::chrono::milliseconds m_settleLimit{10000};

@@ -124,8 +124,6 @@ BalanceDialog::BalanceDialog(Balance &balance, QWidget *parent)
     layout->addLayout(testRow);
     layout->addStretch(1);
     layout->addWidget(buttons);
-    // Grows with a long test result instead of squeezing the hint.
-    layout->setSizeConstraint(QLayout::SetMinimumSize);
     setMinimumWidth(520);
 
     connect(findButton, &QPushButton::clicked, this, [this] { findPorts(settings().port); });
@@ -192,11 +190,11 @@ void BalanceDialog::test()
         showResult(QStringLiteral("Kein Anschluss gewählt"));
         return;
     }
-    m_testing = true;
     m_test->setEnabled(false);
     showResult(QStringLiteral("Wiegen …"));
     if (!(m_balance.settings() == chosen))
-        m_balance.use(chosen);
+        m_balance.use(chosen); // ends a test still running, as the settings it had are gone
+    m_testing = true;
     if (!m_balance.isConnected()) {
         testEnded(m_balance.linkStatus());
         return;
@@ -208,6 +206,10 @@ void BalanceDialog::showResult(const QString &text)
 {
     m_result->setText(text);
     m_result->setAccessibleDescription(text); // read out, as its name is "Testergebnis"
+    // Grows with a long result instead of squeezing the hint.
+    const int needed = layout()->totalHeightForWidth(width());
+    if (needed > height())
+        resize(width(), needed);
 }
 
 void BalanceDialog::testEnded(const QString &result)

@@ -1347,6 +1347,7 @@ void SeriesWindow::openDatabase(const QString &path)
                               : !open.isServer() &&
                                     QFileInfo(path).canonicalFilePath() == QFileInfo(open.path()).canonicalFilePath())
         return;
+    stopWeighing(); // its answer belongs to this database's series
     // What is typed and not recorded belongs to a series of this file.
     keepEntry();
     bool typed = false;
@@ -1430,6 +1431,8 @@ void SeriesWindow::chooseBalance()
     if (!(m_balance->settings() == after))
         m_balance->use(after);
     showBalanceLink();
+    // What the dialog's tests told may be of another port.
+    showStatus(after.port.isEmpty() ? QStringLiteral("Keine Waage eingestellt") : m_balance->linkStatus());
     if (chosen) {
         QSettings settings;
         after.save(settings);

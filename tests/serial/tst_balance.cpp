@@ -100,7 +100,7 @@ void TestBalance::weighs_data()
         row("kilograms") << protocol << QByteArrayList{lines.kilograms} << "" << "Waage meldet kg statt g" << ""
                          << 1;
         row("garbage, then a line") << protocol << QByteArrayList{"\x80\xff\x01 #~ grbl\r\n", lines.stable}
-                                    << "62,75" << "" << "Zeile der Waage nicht lesbar" << 3;
+                                    << "62,75" << "" << "" << 3;
         // The tail of a line sent as the request went out, then the answer.
         row("a line's tail first") << protocol << QByteArrayList{lines.stable.sliced(7) + lines.stable, lines.stable}
                                    << "62,75" << "" << "" << -1;
@@ -114,6 +114,14 @@ void TestBalance::weighs_data()
                                    << "Waage meldet Fehler ES" << "" << 1;
     QTest::newRow("mt-sics empty pan") << BalanceProtocol::MtSics << QByteArrayList{"S S      0.00 g\r\n"} << ""
                                        << "Waage zeigt 0.00 g – kein Ei auf der Waage" << "" << 1;
+    QTest::newRow("ohaus printout around the weight")
+        << BalanceProtocol::Ohaus << QByteArrayList{"\r\n12/13/2026\r\nBal ID 7\r\n    62.75 g\r\n\r\n\r\n"}
+        << "62,75" << "" << "" << 2;
+    QByteArrayList flickering;
+    for (int i = 0; i < 400; ++i)
+        flickering << (i % 2 ? "S S     62.76 g\r\n" : "S S     62.75 g\r\n");
+    QTest::newRow("stable answers that never agree") << BalanceProtocol::MtSics << flickering << ""
+                                                     << "Waage nicht ruhig – nach 10 s kein ruhiger Wert" << "" << -1;
     QTest::newRow("the line set up wrongly") << BalanceProtocol::AndGf << QByteArrayList{"\xf3\x9a\x11\xe0\r\n"}
                                              << "" << "Zeilen der Waage nicht lesbar" << "" << 3;
 }

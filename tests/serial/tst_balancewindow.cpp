@@ -181,6 +181,7 @@ void TestBalanceWindow::movingOnLeavesTheEntryRowAlone_data()
 {
     QTest::addColumn<QString>("move");
     QTest::newRow("a weight typed") << "type";
+    QTest::newRow("a weight typed and deleted") << "type and delete";
     QTest::newRow("another series shown") << "series";
     QTest::newRow("another window active") << "window";
 }
@@ -203,6 +204,9 @@ void TestBalanceWindow::movingOnLeavesTheEntryRowAlone()
     if (move == QStringLiteral("type")) {
         QTest::keyClicks(field("Gewicht"), QStringLiteral("6"));
         expected = QStringLiteral("6");
+    } else if (move == QStringLiteral("type and delete")) {
+        QTest::keyClicks(field("Gewicht"), QStringLiteral("6"));
+        QTest::keyClick(field("Gewicht"), Qt::Key_Backspace);
     } else if (move == QStringLiteral("series")) {
         m_window->showSeries(otherSeries);
     } else {
@@ -272,19 +276,26 @@ void TestBalanceWindow::settingsAreTestedAndKept()
             qFatal("no choice %s", name);
         };
         QComboBox *port = choice("Anschluss");
-        port->lineEdit()->selectAll();
-        QTest::keyClicks(port->lineEdit(), link());
         choice("Protokoll")->setCurrentText(QStringLiteral("A&D"));
         choice("Baudrate")->setCurrentText(QStringLiteral("2400"));
+        QPushButton *test = nullptr;
         for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
             if (button->text().remove(u'&') == QStringLiteral("Testen"))
-                button->click();
+                test = button;
         }
         QLabel *result = nullptr;
         for (QLabel *each : dialog->findChildren<QLabel *>()) {
             if (each->accessibleName() == QStringLiteral("Testergebnis"))
                 result = each;
         }
+        // A port that is not there says so, and the next one is tried.
+        port->lineEdit()->selectAll();
+        QTest::keyClicks(port->lineEdit(), QStringLiteral("/dev/serial/by-id/usb-Waage_Labor_0123456789-if00-port0"));
+        test->click();
+        QTRY_VERIFY(result->text().contains(QStringLiteral("Anschluss nicht vorhanden")));
+        port->lineEdit()->selectAll();
+        QTest::keyClicks(port->lineEdit(), link());
+        test->click();
         QTRY_VERIFY(result->text().startsWith(QStringLiteral("Waage antwortet")));
         tested = result->text();
         // Enter in the typed port takes it, and the dialog with it.

@@ -2,9 +2,10 @@
 
 // A lab balance at the far end of a pseudo-terminal: what the program opens
 // as the balance's port is a link to the terminal's other end, as a udev
-// link names a USB balance. The balance answers each request line with the
-// next reply given, in two writes so that every line arrives split, after
-// a delay if one is set; the last reply repeats; an empty reply is silence. hangUp() pulls the cable,
+// link names a USB balance, and the link goes while the cable is pulled.
+// The balance answers each request line with the next reply given, in two
+// writes so that every line arrives split, after a delay if one is set; the
+// last reply repeats; an empty reply is silence. hangUp() pulls the cable,
 // plugIn() puts in a new one under the same link. It runs on a thread of
 // its own, so that the program under test may wait in its own loop or be
 // another process.
@@ -90,6 +91,9 @@ public:
             return;
         m_stop = true;
         m_thread.join();
+        // The port goes with the cable, as a USB balance's does: a link left
+        // behind could lead to a terminal number given out again meanwhile.
+        QFile::remove(m_link);
         ::close(m_master);
         ::close(m_slave);
         m_master = m_slave = -1;
