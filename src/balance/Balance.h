@@ -34,10 +34,8 @@ public:
     bool isConnected() const { return m_port.isOpen(); }
     // The last status of the line ("Waage verbunden: …", "Waage getrennt …").
     const QString &linkStatus() const noexcept { return m_told; }
-    // How long one answer may take, and how long the balance may take to
-    // settle, asked again and again.
+    // How long one answer may take.
     void setAnswerLimit(std::chrono::milliseconds limit) { m_answerLimit = limit; }
-    void setSettleLimit(std::chrono::milliseconds limit) { m_settleLimit = limit; }
     // Whether a port that fails is tried again each second (the window) or
     // given up at once (a script's single weighing).
     void setReconnecting(bool reconnecting) { m_reconnecting = reconnecting; }
@@ -94,6 +92,6 @@ private:
     int m_unreadable = 0; // requests answered by unreadable lines alone, in a row
     bool m_lost = false; // since the port failed, until it is open again
     std::chrono::milliseconds m_answerLimit{2000};
-    std::chrono::milliseconds m_settleLimit{10000};
+    const std::chrono::milliseconds m_settleLimit{10000}; // asked again and again while it settles
     QString m_told; // the link's last status, told once
 };
