@@ -51,6 +51,8 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
+#include <utility>
+
 // The charts of the chosen series, painted by the same code as the report:
 // side by side when the space is wide, one over the other when it is tall.
 class SeriesChartView : public QWidget {
@@ -1467,12 +1469,10 @@ void SeriesWindow::takeWeight(const BalanceReading &reading, bool asked)
     const bool typing = m_weight->isEnabled() && isActiveWindow() && focusWidget() == m_weight;
     bool taken = false;
     if (asked) {
-        taken = typing && m_weighingFor && m_weighingFor->series == m_series &&
-                m_weighingFor->weight == m_weight->text();
-        if (m_weighingFor)
-            m_weighingFor.reset();
-        else
+        if (!m_weighingFor)
             return; // the balance's dialog asked
+        const Weighing asking = *std::exchange(m_weighingFor, std::nullopt);
+        taken = typing && asking.series == m_series && asking.weight == m_weight->text();
     } else {
         taken = typing && (m_weight->text().isEmpty() || m_weight->selectedText() == m_weight->text());
     }
