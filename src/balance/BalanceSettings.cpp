@@ -38,21 +38,6 @@ QList<qint32> BalanceBaudRates()
     return {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
 }
 
-QString BalanceProtocolTitle(BalanceProtocol protocol)
-{
-    switch (protocol) {
-    case BalanceProtocol::MtSics:
-        return QStringLiteral("MT-SICS");
-    case BalanceProtocol::Sbi:
-        return QStringLiteral("Sartorius SBI");
-    case BalanceProtocol::AndGf:
-        return QStringLiteral("A&D");
-    case BalanceProtocol::Ohaus:
-        return QStringLiteral("Ohaus");
-    }
-    return {};
-}
-
 BalanceSettings BalanceSettings::load(QSettings &settings)
 {
     BalanceSettings loaded;

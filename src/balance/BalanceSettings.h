@@ -35,7 +35,3 @@ QString ParityName(QSerialPort::Parity parity);
 
 // The baud rates balances offer.
 QList<qint32> BalanceBaudRates();
-
-// What a protocol is called where people read it ("MT-SICS",
-// "Sartorius SBI", "A&D", "Ohaus").
-QString BalanceProtocolTitle(BalanceProtocol protocol);

@@ -13,9 +13,6 @@
 
 namespace {
 
-const QList<BalanceProtocol> kProtocols{BalanceProtocol::MtSics, BalanceProtocol::Sbi, BalanceProtocol::AndGf,
-                                        BalanceProtocol::Ohaus};
-
 // What to set on the balance, and its usual line settings.
 QString hintFor(BalanceProtocol protocol)
 {
@@ -81,7 +78,7 @@ BalanceDialog::BalanceDialog(Balance &balance, QWidget *parent)
     m_stopBits->addItem(QStringLiteral("1"), int(QSerialPort::OneStop));
     m_stopBits->addItem(QStringLiteral("2"), int(QSerialPort::TwoStop));
     m_protocol = choice(this, QStringLiteral("Protokoll"));
-    for (const BalanceProtocol protocol : kProtocols)
+    for (const BalanceProtocol protocol : BalanceProtocols())
         m_protocol->addItem(BalanceProtocolTitle(protocol), int(protocol));
     m_hint = new QLabel(this);
     m_hint->setWordWrap(true);

@@ -984,8 +984,7 @@ void TestCommandLine::weighPrintsTheWeightAsStored_data()
     QTest::addColumn<bool>("plugged");
 
     const QString de = QStringLiteral("de_DE.UTF-8");
-    for (const BalanceProtocol protocol :
-         {BalanceProtocol::MtSics, BalanceProtocol::Sbi, BalanceProtocol::AndGf, BalanceProtocol::Ohaus}) {
+    for (const BalanceProtocol protocol : BalanceProtocols()) {
         const BalanceLinesOf lines = BalanceLinesOf::protocol(protocol);
         QTest::newRow(qPrintable(BalanceProtocolName(protocol) + QStringLiteral(" settling, then stable")))
             << protocol << QByteArrayList{lines.unstable, lines.stable} << de << "62,75\n" << "" << 0 << true;

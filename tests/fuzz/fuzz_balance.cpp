@@ -16,8 +16,7 @@ namespace {
 
 void checkLine(QByteArrayView line)
 {
-    for (const BalanceProtocol protocol :
-         {BalanceProtocol::MtSics, BalanceProtocol::Sbi, BalanceProtocol::AndGf, BalanceProtocol::Ohaus}) {
+    for (const BalanceProtocol protocol : BalanceProtocols()) {
         const BalanceReading reading = ParseBalanceLine(protocol, line);
         const QString stored = StoredWeight(reading, u',');
         const bool taken = reading.kind == BalanceReading::Kind::Stable && reading.unit == QStringLiteral("g") &&

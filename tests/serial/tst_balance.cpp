@@ -12,9 +12,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QList<BalanceProtocol> kProtocols{BalanceProtocol::MtSics, BalanceProtocol::Sbi, BalanceProtocol::AndGf,
-                                        BalanceProtocol::Ohaus};
-
 // What one weighing ended with: the weight as stored, or the refusal, and
 // every status told on the way.
 struct Outcome {
@@ -87,7 +84,7 @@ void TestBalance::weighs_data()
     QTest::addColumn<int>("requests");
 
     // A stable weight counts when two answers in a row agree.
-    for (const BalanceProtocol protocol : kProtocols) {
+    for (const BalanceProtocol protocol : BalanceProtocols()) {
         const BalanceLinesOf lines = BalanceLinesOf::protocol(protocol);
         const QByteArray name = BalanceProtocolName(protocol).toLatin1();
         const auto row = [&name](const char *what) -> QTestData & {

@@ -97,8 +97,7 @@ void TestBalanceWindow::weighsIntoTheEntryRow_data()
     QTest::addColumn<QString>("status"); // after the weighing
     QTest::addColumn<bool>("taken");
 
-    for (const BalanceProtocol protocol :
-         {BalanceProtocol::MtSics, BalanceProtocol::Sbi, BalanceProtocol::AndGf, BalanceProtocol::Ohaus}) {
+    for (const BalanceProtocol protocol : BalanceProtocols()) {
         const BalanceLinesOf lines = BalanceLinesOf::protocol(protocol);
         const QString name = BalanceProtocolName(protocol);
         QTest::newRow(qPrintable(name + QStringLiteral(" settling, then stable")))

@@ -258,20 +258,52 @@ BalanceReading ohausLine(QByteArrayView line)
 
 } // namespace
 
+namespace {
+
+// Each protocol with its name on the command line and in the settings, and
+// its name where people read it.
+struct ProtocolNames {
+    BalanceProtocol protocol;
+    const char *name;
+    const char *title;
+};
+constexpr ProtocolNames kProtocolNames[] = {{BalanceProtocol::MtSics, "mt-sics", "MT-SICS"},
+                                            {BalanceProtocol::Sbi, "sbi", "Sartorius SBI"},
+                                            {BalanceProtocol::AndGf, "and", "A&D"},
+                                            {BalanceProtocol::Ohaus, "ohaus", "Ohaus"}};
+constexpr BalanceProtocol kProtocols[] = {BalanceProtocol::MtSics, BalanceProtocol::Sbi, BalanceProtocol::AndGf,
+                                          BalanceProtocol::Ohaus};
+
+const ProtocolNames &namesOf(BalanceProtocol protocol)
+{
+    return *std::find_if(std::begin(kProtocolNames), std::end(kProtocolNames),
+                         [protocol](const ProtocolNames &names) { return names.protocol == protocol; });
+}
+
+} // namespace
+
+std::span<const BalanceProtocol> BalanceProtocols() noexcept
+{
+    return kProtocols;
+}
+
 std::optional<BalanceProtocol> BalanceProtocolNamed(QStringView name)
 {
-    const auto is = [name](const char *known) {
-        return name.compare(QLatin1String(known), Qt::CaseInsensitive) == 0;
-    };
-    if (is("mt-sics"))
-        return BalanceProtocol::MtSics;
-    if (is("sbi"))
-        return BalanceProtocol::Sbi;
-    if (is("and"))
-        return BalanceProtocol::AndGf;
-    if (is("ohaus"))
-        return BalanceProtocol::Ohaus;
+    for (const ProtocolNames &names : kProtocolNames) {
+        if (name.compare(QLatin1String(names.name), Qt::CaseInsensitive) == 0)
+            return names.protocol;
+    }
     return std::nullopt;
+}
+
+QString BalanceProtocolName(BalanceProtocol protocol)
+{
+    return QLatin1String(namesOf(protocol).name);
+}
+
+QString BalanceProtocolTitle(BalanceProtocol protocol)
+{
+    return QString::fromUtf8(namesOf(protocol).title);
 }
 
 QByteArray BalanceRequest(BalanceProtocol protocol)
@@ -334,21 +366,6 @@ QString StoredWeight(const BalanceReading &reading, QChar decimal)
     stored.replace(QLatin1Char('.'), decimal);
     stored.replace(QLatin1Char(','), decimal);
     return stored;
-}
-
-QString BalanceProtocolName(BalanceProtocol protocol)
-{
-    switch (protocol) {
-    case BalanceProtocol::MtSics:
-        return QStringLiteral("mt-sics");
-    case BalanceProtocol::Sbi:
-        return QStringLiteral("sbi");
-    case BalanceProtocol::AndGf:
-        return QStringLiteral("and");
-    case BalanceProtocol::Ohaus:
-        return QStringLiteral("ohaus");
-    }
-    return {};
 }
 
 QString BalanceProblem(const BalanceReading &reading)

@@ -16,9 +16,13 @@
 #include <QStringView>
 
 #include <optional>
+#include <span>
 
 // MT-SICS, Sartorius SBI, the A&D standard format, Ohaus.
 enum class BalanceProtocol { MtSics, Sbi, AndGf, Ohaus };
+
+// All four, in the order they are offered.
+std::span<const BalanceProtocol> BalanceProtocols() noexcept;
 
 // A protocol as the command line names it: "mt-sics", "sbi", "and", "ohaus"
 // (in any case); nothing for another name.
@@ -26,6 +30,9 @@ std::optional<BalanceProtocol> BalanceProtocolNamed(QStringView name);
 
 // Its name on the command line and in the settings.
 QString BalanceProtocolName(BalanceProtocol protocol);
+// What it is called where people read it ("MT-SICS", "Sartorius SBI",
+// "A&D", "Ohaus").
+QString BalanceProtocolTitle(BalanceProtocol protocol);
 
 // The bytes asking for one weight at once, stable or not (MT-SICS "SI",
 // SBI ESC P, A&D "Q", Ohaus "IP"): the answer comes in milliseconds, and
