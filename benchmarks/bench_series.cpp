@@ -41,7 +41,7 @@ private:
         QList<EggRecord> list;
         for (int i = 1; i <= count; ++i)
             list.append(EggRecord{0, i, QString::number(i), QStringLiteral("%1,%2").arg(50 + i % 25).arg(i % 100),
-                                  QStringLiteral("%1,%2").arg(4 + i % 6).arg(i % 10), {}, {}});
+                                  QStringLiteral("%1,%2").arg(4 + i % 6).arg(i % 10), {}, {}, {}});
         return list;
     }
     QString largeDatabase();
@@ -243,7 +243,7 @@ void BenchSeries::recordEggsInto(const QString &location)
     head.date = QDate::currentDate();
     const qint64 series = document.createSeries(head);
     QBENCHMARK {
-        document.recordEgg(series, EggRecord{0, 0, {}, QStringLiteral("62,75"), QStringLiteral("7,5"), {}, {}});
+        document.recordEgg(series, EggRecord{0, 0, {}, QStringLiteral("62,75"), QStringLiteral("7,5"), {}, {}, {}});
     }
 }
 

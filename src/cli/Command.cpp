@@ -1,5 +1,6 @@
 #include "Command.h"
 
+#include "HaughError.h"
 #include "output/Output.h"
 
 #include <algorithm>
@@ -59,4 +60,13 @@ void Tell(const QString &text)
 void WriteOut(const QString &text)
 {
     WriteAll(STDOUT_FILENO, text.toUtf8(), StandardOutputName());
+}
+
+void WriteNotice(const QString &text)
+{
+    // A notice that cannot be written is no reason to stop the work.
+    try {
+        WriteAll(STDERR_FILENO, text.toUtf8(), QStringLiteral("die Standardfehlerausgabe"));
+    } catch (const EHaughError &) {
+    }
 }

@@ -43,6 +43,8 @@ private:
 void Tell(const QString &text);
 // An answer on standard output; a failed write throws EHaughError.
 void WriteOut(const QString &text);
+// Writes a notice to standard error, beside the work's own output.
+void WriteNotice(const QString &text);
 
 // The encoding --zeichensatz names, or Guess without it. Throws WrongUsage
 // for an unknown name.
@@ -54,7 +56,8 @@ TextEncoding EncodingArgument(const Arguments &given);
 int RunHu(const Arguments &given);
 int RunBatch(const Arguments &given);
 int RunTable(const Arguments &given, char *program);
-// --series-list, --series-import, --series-export and --series-report.
+// --series-list, --series-import, --series-export, --series-report and
+// --series-upgrade.
 int RunSeries(const QString &command, const Arguments &given, char *program);
 // --copy-to: every series of the database into another.
 int RunCopy(const Arguments &given);

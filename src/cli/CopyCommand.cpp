@@ -1,7 +1,8 @@
 // --copy-to: every series of one store into another, for example a bench's
 // file into the lab's shared database. What the target has already is
 // skipped (SeriesStore::copySeriesIn), so that a copy run twice adds
-// nothing the second time.
+// nothing the second time. A series the target cannot take is named, and
+// the others are copied all the same.
 
 #include "Command.h"
 
@@ -20,7 +21,7 @@ int RunCopy(const Arguments &given)
         throw WrongUsage{QStringLiteral("--copy-to braucht die Datenbank, in die kopiert wird")};
     const QString source = given.value("--database").value_or(SeriesStore::defaultPath());
     const QString targetPath = given.operands().first();
-    const SeriesStore from(source, SeriesStore::Missing::Refuse);
+    const SeriesStore from(source, SeriesStore::Missing::Refuse, SeriesStore::Check::First, SeriesStore::Access::Read);
     SeriesStore target(targetPath);
     const QString sameFile = QFileInfo(from.path()).canonicalFilePath();
     if (target.path() == from.path() || (!sameFile.isEmpty() && sameFile == QFileInfo(target.path()).canonicalFilePath()))
@@ -31,20 +32,37 @@ int RunCopy(const Arguments &given)
     int newSeries = 0;
     int newEggs = 0;
     int presentEggs = 0;
+    int refused = 0;
     QSet<qint64> taken;
     QList<SeriesSummary> sources = from.listSeriesHeads();
     std::reverse(sources.begin(), sources.end());
     for (const SeriesSummary &series : std::as_const(sources)) {
-        const SeriesStore::CopiedIn copied = target.copySeriesIn(from.head(series.id), from.eggs(series.id), taken);
+        const SeriesHead head = from.head(series.id);
+        SeriesStore::CopiedIn copied;
+        try {
+            copied = target.copySeriesIn(head, from.eggs(series.id), taken);
+        } catch (const EHaughError &failure) {
+            // What the target cannot take (a text it cannot hold) stops this
+            // series alone.
+            WriteNotice(QStringLiteral("Messreihe „%1“ (ID %2) nicht kopiert: %3\n")
+                           .arg(head.name)
+                           .arg(series.id)
+                           .arg(failure.message()));
+            ++refused;
+            continue;
+        }
+        for (const QString &difference : std::as_const(copied.differences))
+            WriteNotice(difference + u'\n');
         taken.insert(copied.series);
         newSeries += copied.created ? 1 : 0;
         newEggs += copied.added;
         presentEggs += copied.present;
     }
-    WriteOut(QStringLiteral("%1: %2 Messreihen neu, %3 Eier neu, %4 Eier schon vorhanden\n")
+    WriteOut(QStringLiteral("%1: %2 Messreihen neu, %3 Eier neu, %4 Eier schon vorhanden%5\n")
                  .arg(target.path())
                  .arg(newSeries)
                  .arg(newEggs)
-                 .arg(presentEggs));
-    return 0;
+                 .arg(presentEggs)
+                 .arg(refused > 0 ? QStringLiteral(", %1 Messreihen nicht kopiert").arg(refused) : QString()));
+    return refused > 0 ? 1 : 0;
 }

@@ -110,12 +110,23 @@ int RunSeries(const QString &command, const Arguments &given, char *program)
     if (command == QStringLiteral("--series-import"))
         return runImport(given);
     // The commands that only read refuse a database that is not there: a
-    // mistyped name must not make an empty one that answers nothing.
+    // mistyped name must not make an empty one that answers nothing. Nor do
+    // they change the file, or make anything beside it.
     const QString database = given.value("--database").value_or(SeriesStore::defaultPath());
-    if (command == QStringLiteral("--series-list")) {
+    if (command == QStringLiteral("--series-list") || command == QStringLiteral("--series-upgrade")) {
         if (!given.operands().isEmpty())
             throw WrongUsage{QStringLiteral("Unbekannte Angabe: %1").arg(given.operands().first())};
-        WriteOut(listText(SeriesStore(database, SeriesStore::Missing::Refuse)));
+    }
+    if (command == QStringLiteral("--series-upgrade")) {
+        const SeriesStore store(database, SeriesStore::Missing::Refuse);
+        WriteOut(store.backup().isEmpty()
+                     ? QStringLiteral("%1 ist auf dem neuesten Stand\n").arg(store.path())
+                     : QStringLiteral("%1 aktualisiert; die Sicherung davor: %2\n").arg(store.path(), store.backup()));
+        return 0;
+    }
+    if (command == QStringLiteral("--series-list")) {
+        WriteOut(listText(
+            SeriesStore(database, SeriesStore::Missing::Refuse, SeriesStore::Check::First, SeriesStore::Access::Read)));
         return 0;
     }
 
@@ -126,7 +137,8 @@ int RunSeries(const QString &command, const Arguments &given, char *program)
     if (!target)
         throw WrongUsage{QStringLiteral("%1 braucht %2 DATEI").arg(command, QLatin1String(output))};
 
-    const SeriesStore store(database, SeriesStore::Missing::Refuse);
+    const SeriesStore store(database, SeriesStore::Missing::Refuse, SeriesStore::Check::First,
+                            SeriesStore::Access::Read);
     const qint64 series = seriesFound(store, asked);
     if (given.has("--verlauf")) {
         SaveOutput(HistoryCsv(store.history(series)), *target);

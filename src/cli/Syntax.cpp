@@ -14,6 +14,7 @@ constexpr Option kImport[] = {{"--database", true}, {"--name", true}, {"--zeiche
 constexpr Option kExport[] = {{"--database", true}, {"--csv", true}, {"--id", true}, {"--verlauf", false}};
 constexpr Option kReport[] = {{"--database", true}, {"--pdf", true}, {"--id", true}};
 constexpr Option kCopy[] = {{"--database", true}};
+constexpr Option kUpgrade[] = {{"--database", true}};
 constexpr Option kWeigh[] = {{"--protokoll", true}, {"--baud", true}, {"--datenbits", true}, {"--paritaet", true},
                              {"--stoppbits", true}};
 
@@ -34,6 +35,7 @@ constexpr CommandSyntax kCommands[] = {
      ProgramPart::Commands},
     {"--series-report", kReport, "--series-report MESSREIHE --pdf DATEI [--database DATEI]", ProgramPart::Commands},
     {"--copy-to", kCopy, "--copy-to ZIEL [--database QUELLE]", ProgramPart::Commands},
+    {"--series-upgrade", kUpgrade, "--series-upgrade [--database DATEI]", ProgramPart::Commands},
     {"--wiegen", kWeigh,
      "--wiegen ANSCHLUSS --protokoll mt-sics|sbi|and|ohaus [--baud N] [--datenbits 7|8] "
      "[--paritaet keine|gerade|ungerade] [--stoppbits 1|2]",
@@ -134,6 +136,9 @@ QString HelpText()
         "  Haugh --copy-to ZIEL [--database QUELLE]\n"
         "                                         alle Messreihen in eine andere Datenbank; was\n"
         "                                         dort schon ist, wird übersprungen\n"
+        "  Haugh --series-upgrade [--database DATEI]\n"
+        "                                         eine Datenbank einer älteren Version auf den\n"
+        "                                         neuen Stand bringen (mit Sicherung daneben)\n"
         "  Haugh --wiegen ANSCHLUSS --protokoll mt-sics|sbi|and|ohaus [OPTIONEN]\n"
         "                                         ein ruhiger Wert der Waage in Gramm, wie das\n"
         "                                         Fenster Messreihen ihn speichert (z. B. 62,75)\n"

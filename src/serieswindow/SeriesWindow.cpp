@@ -757,7 +757,8 @@ SeriesHead SeriesWindow::typedHead() const
     return SeriesHead{m_name->text(),     typed.isValid() ? typed : m_shownHead.date,
                       m_flock->text(),    m_age->text(),
                       m_examiner->text(), m_remark->text(),
-                      m_limitAA->text(),  m_limitA->text()};
+                      m_limitAA->text(),  m_limitA->text(),
+                      m_shownHead.uid};
 }
 
 void SeriesWindow::showHead(const SeriesHead &head)

@@ -14,7 +14,10 @@
 // mode with full synchronisation, so that nothing confirmed is lost to a
 // crash or a power cut.
 //
-// Ids of series and eggs are never handed out twice. Every change of an egg
+// Ids of series and eggs are never handed out twice. Besides its id, every
+// series and egg has an identity (a UUID) made once where it was recorded,
+// which copies, exports and imports keep: that, never the head, tells a
+// series copied before from a new one. Every change of an egg
 // or a head names the series and the values it expects to find: when
 // another program (or a step of an undo stack that no longer fits) meets
 // something else, nothing is changed and EStoreConflict says so.
@@ -23,11 +26,14 @@
 // a newer, foreign or damaged one is refused. Creating and upgrading are
 // decided under the write lock, so that two programs opening one file at
 // once agree; an upgrade first backs the file up beside itself, never over
-// an earlier backup. A file that cannot be written is opened read-only
-// (immutable when its folder cannot be written either and no other program
-// has it open).
+// an earlier backup, with the file's own mode. A file that cannot be
+// written, or is opened only to read, is opened read-only, and nothing is
+// made beside it: without another program's log index it is read as it
+// stands (immutable).
 //
-// On a server, writers take turns as on a file (write()), so that two
+// On a server, a commit whose answer is lost is asked after by its
+// transaction before it is said to have failed: made once, and said so.
+// Writers take turns as on a file (write()), so that two
 // benches recording into one series never give one number to two eggs; the
 // history names the server's user. Its tables are made under the same turn,
 // and a database with tables of others is refused untouched.
@@ -43,6 +49,8 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
+#include <QVariantMap>
 
 #include <functional>
 #include <future>
@@ -58,9 +66,13 @@ public:
 
 class SeriesStore {
 public:
-    static constexpr int SchemaVersion = 3;
+    static constexpr int SchemaVersion = 4;
 
     enum class Missing { Create, Refuse };
+    // What the opener does with it. Whoever only reads never changes the
+    // file or anything beside it: an older one is read as it is (schema 3)
+    // or refused with the way to upgrade it, and no log is made.
+    enum class Access { Change, Read };
     // When the whole file is checked: before the constructor returns, or,
     // for a file already at the present schema, meanwhile on a connection
     // of its own, so that a window shows at once. The first change waits
@@ -69,7 +81,8 @@ public:
     // Opens the database at path, or creates it there when it is missing
     // and `missing` allows; a missing folder is never made, for a mistyped
     // folder would hide the series where nobody looks. Throws EHaughError.
-    explicit SeriesStore(const QString &path, Missing missing = Missing::Create, Check check = Check::First);
+    explicit SeriesStore(const QString &path, Missing missing = Missing::Create, Check check = Check::First,
+                         Access access = Access::Change);
     ~SeriesStore();
     SeriesStore(const SeriesStore &) = delete;
     SeriesStore &operator=(const SeriesStore &) = delete;
@@ -79,8 +92,11 @@ public:
     // What opens it again: the file or the server's address as given.
     const QString &location() const noexcept { return m_location; }
     bool isServer() const noexcept { return m_server; }
-    // Opened read-only: the file or its folder cannot be written.
+    // Opened read-only: only to read, or the file or its folder cannot be
+    // written.
     bool isReadOnly() const noexcept { return m_readOnly; }
+    // The copy made before an upgrade on opening; empty when there was none.
+    const QString &backup() const noexcept { return m_backup; }
     // Why it is read-only, for the status line.
     const QString &readOnlyReason() const noexcept { return m_readOnlyReason; }
     // Begins the check made meanwhile, if it is still to be made.
@@ -137,13 +153,18 @@ public:
     // with theirs), the same series put back. Returns the series' id.
     qint64 importSeries(const SeriesHead &head, const QList<EggRecord> &eggs, qint64 id = 0, bool undo = false);
     // A series of another store copied in, in one transaction: into its
-    // twin here (the same head, not in `taken`, holding some of its eggs or
-    // one side none), adding the eggs it lacks, or as a new series.
+    // twin here (not in `taken`: the series of the same identity, or for
+    // copies made before identities, the one holding some of its eggs, or
+    // of the same head where one side has none), adding the eggs it lacks,
+    // or as a new series. A head field filled only there is filled here;
+    // where both sides differ, this store's value stays and the difference
+    // is told, as for an egg changed on either side.
     struct CopiedIn {
         qint64 series = 0;
         bool created = false;
         int added = 0;
         int present = 0;
+        QStringList differences; // "Messreihe „Stall 3“: Prüfer auf dem Ziel „Weber“, hier „Meier“ – …"
     };
     CopiedIn copySeriesIn(const SeriesHead &head, const QList<EggRecord> &eggs, const QSet<qint64> &taken);
 
@@ -185,8 +206,14 @@ public:
 private:
     template <typename Work>
     auto write(const QString &what, Work work);
-    void openFile();
-    void openServer(Missing missing);
+    void openFile(Access access);
+    void openServer(Missing missing, Access access);
+    qint64 twinOf(QSqlQuery &query, const SeriesHead &head, const QList<EggRecord> &eggs, const QSet<qint64> &taken);
+    bool committedAfterAll(const QString &transaction, const QString &what);
+    QString eggColumns() const;
+    QString freeUid(QSqlQuery &query, const QString &table, const QString &wanted);
+    void refuseControlCharacters(const QVariantMap &fields) const;
+    void refuseNumber(int position) const;
     void create(QSqlQuery &query);
     void upgrade(QSqlQuery &query, int from);
     QString backUp(int from);
@@ -203,6 +230,8 @@ private:
     QString m_connection;
     QString m_user;
     bool m_readOnly = false;
+    bool m_hasUid = true; // false for a file of schema 3 only read
+    QString m_backup;
     Check m_check = Check::First;
     bool m_server = false;
     bool m_checkPending = false;

@@ -66,7 +66,7 @@ void TestEggs::evaluatedAsShown()
     QFETCH(QString, height);
     QFETCH(QString, hu);
     QFETCH(QString, grade);
-    const EvaluatedEgg egg = EvaluateEgg(EggRecord{0, 1, {}, weight, height, {}, {}}, GradeLimits{});
+    const EvaluatedEgg egg = EvaluateEgg(EggRecord{0, 1, {}, weight, height, {}, {}, {}}, GradeLimits{});
     QCOMPARE(egg.hu, hu);
     QCOMPARE(egg.grade, grade);
     QCOMPARE(egg.valid, !grade.isEmpty());

@@ -41,7 +41,7 @@ QList<EggRecord> eggs(int count)
     for (int i = 1; i <= count; ++i)
         list.append(EggRecord{0, i, QStringLiteral("K-%1").arg(i), QStringLiteral("%1,%2").arg(50 + i % 25).arg(i % 10),
                               QStringLiteral("%1,%2").arg(3 + i % 7).arg(i * 7 % 10),
-                              i % 9 == 0 ? QStringLiteral("Schale rau") : QString(), {}});
+                              i % 9 == 0 ? QStringLiteral("Schale rau") : QString(), {}, {}});
     return list;
 }
 

@@ -231,7 +231,7 @@ void TestSeriesWindow::refusedWriteKeepsTheTypedValues()
     // again keeps its Kennung (and so its moment), which a store that kept
     // it already would know it by.
     SeriesStore(path()).addEgg(m_window->currentSeries(),
-                               EggRecord{0, 0, QStringLiteral("1"), QStringLiteral("70"), QStringLiteral("6"), {}, {}});
+                               EggRecord{0, 0, QStringLiteral("1"), QStringLiteral("70"), QStringLiteral("6"), {}, {}, {}});
     QTRY_COMPARE_WITH_TIMEOUT(view(QStringLiteral("Eier"))->model()->rowCount(), 1, 5000);
     QCOMPARE(named(QStringLiteral("Kennung"))->text(), QStringLiteral("1"));
     // Once the other program lets go, Enter records the egg kept in the fields.
@@ -320,11 +320,11 @@ void TestSeriesWindow::otherProgramsChangesAppear()
     QTest::keyClicks(named(QStringLiteral("Gewicht")), QStringLiteral("61"));
 
     SeriesStore other(path());
-    other.addEgg(shown, EggRecord{0, 0, QStringLiteral("2"), QStringLiteral("60"), QStringLiteral("6"), {}, {}});
+    other.addEgg(shown, EggRecord{0, 0, QStringLiteral("2"), QStringLiteral("60"), QStringLiteral("6"), {}, {}, {}});
     SeriesHead head;
     head.name = QStringLiteral("Von nebenan");
     head.date = QDate(2026, 12, 12);
-    other.importSeries(head, {EggRecord{0, 1, {}, QStringLiteral("60"), QStringLiteral("6"), {}, {}}});
+    other.importSeries(head, {EggRecord{0, 1, {}, QStringLiteral("60"), QStringLiteral("6"), {}, {}, {}}});
     // Seen by the window's own watch, within two seconds.
     QTRY_COMPARE_WITH_TIMEOUT(view(QStringLiteral("Eier"))->model()->rowCount(), 2, 3000);
     QCOMPARE(statistic(QStringLiteral("Anzahl")), QStringLiteral("2 Eier, 2 gültig"));
@@ -414,7 +414,7 @@ void TestSeriesWindow::readOnlyFolderOpensReadOnly()
         SeriesHead head;
         head.name = QStringLiteral("Archiv");
         head.date = QDate(2026, 1, 5);
-        store.importSeries(head, {EggRecord{0, 1, {}, QStringLiteral("60"), QStringLiteral("6"), {}, {}}});
+        store.importSeries(head, {EggRecord{0, 1, {}, QStringLiteral("60"), QStringLiteral("6"), {}, {}, {}}});
     }
     QVERIFY(QFile::setPermissions(database, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
     QVERIFY(QFile::setPermissions(folder, open));
@@ -754,7 +754,7 @@ void TestSeriesWindow::twelveEggsShowOnALaptopScreen()
 {
     for (int i = 0; i < 20; ++i)
         m_window->document().recordEgg(m_window->currentSeries(),
-                                       EggRecord{0, 0, {}, QStringLiteral("60"), QStringLiteral("6"), {}, {}});
+                                       EggRecord{0, 0, {}, QStringLiteral("60"), QStringLiteral("6"), {}, {}, {}});
     QCoreApplication::processEvents();
     // A 1366 × 768 screen less a panel and the window's title bar.
     m_window->resize(1366, 768 - 32 - 28);
@@ -840,8 +840,8 @@ void TestSeriesWindow::reportPrintsThroughThePrintDialog()
 void TestSeriesWindow::chosenSeriesAreCompared()
 {
     typeEgg(QStringLiteral("62,75"), QStringLiteral("7,5"));
-    m_window->document().importEggs(SeriesHead{QStringLiteral("Stall Nord"), QDate(2026, 3, 1), {}, {}, {}, {}, {}, {}},
-                                    {EggRecord{0, 1, {}, QStringLiteral("60"), QStringLiteral("6"), {}, {}}});
+    m_window->document().importEggs(SeriesHead{QStringLiteral("Stall Nord"), QDate(2026, 3, 1), {}, {}, {}, {}, {}, {}, {}},
+                                    {EggRecord{0, 1, {}, QStringLiteral("60"), QStringLiteral("6"), {}, {}, {}}});
     QCoreApplication::processEvents();
     {
         // One series is no comparison: said, nothing asked.

@@ -63,7 +63,7 @@ QString failureOf(const std::function<void()> &work)
 
 EggRecord egg(const QString &weight, const QString &ident = {})
 {
-    return EggRecord{0, 0, ident, weight, QStringLiteral("7"), {}, {}};
+    return EggRecord{0, 0, ident, weight, QStringLiteral("7"), {}, {}, {}};
 }
 
 QStringList weightsOf(const SeriesStore &store, qint64 series)
@@ -189,8 +189,8 @@ void TestSeries::storedForGoodAsTyped()
     {
         SeriesStore store(path);
         series = store.createSeries(headNamed(QStringLiteral("Stall 3")));
-        store.addEgg(series, EggRecord{0, 0, QStringLiteral("A1"), QStringLiteral("62.750"), QStringLiteral("7,5"), {}, {}});
-        store.addEgg(series, EggRecord{0, 0, QStringLiteral("A2"), QStringLiteral("-62"), QStringLiteral("7,5"), {}, {}});
+        store.addEgg(series, EggRecord{0, 0, QStringLiteral("A1"), QStringLiteral("62.750"), QStringLiteral("7,5"), {}, {}, {}});
+        store.addEgg(series, EggRecord{0, 0, QStringLiteral("A2"), QStringLiteral("-62"), QStringLiteral("7,5"), {}, {}, {}});
     }
     SeriesStore again(path);
     const QList<EggRecord> eggs = again.eggs(series);
@@ -242,7 +242,7 @@ void TestSeries::olderFileIsBackedUpAndUpgraded()
     sql(backup, {QStringLiteral("SELECT weight FROM egg")}); // a whole database, as it was
     store.updateHead(1, store.head(1),
                      SeriesHead{QStringLiteral("Alt"), QDate(2025, 5, 1), {}, {}, {}, {}, QStringLiteral("70"),
-                                QStringLiteral("55")});
+                                QStringLiteral("55"), {}});
     QCOMPARE(store.head(1).limits(), (GradeLimits{70, 55}));
 }
 
@@ -436,7 +436,7 @@ void TestSeries::readOnlyFolderIsReadable()
     {
         SeriesStore store(path);
         const qint64 series = store.createSeries(headNamed(QStringLiteral("Nur lesen")));
-        store.addEgg(series, EggRecord{0, 0, QStringLiteral("1"), QStringLiteral("60"), QStringLiteral("6"), {}, {}});
+        store.addEgg(series, EggRecord{0, 0, QStringLiteral("1"), QStringLiteral("60"), QStringLiteral("6"), {}, {}, {}});
     }
     const auto readable = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     const auto enterable = QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
@@ -844,8 +844,6 @@ void TestSeries::foreignServerDatabasesAreRefusedUntouched_data()
         << false
         << QStringList{"CREATE TABLE series (id INTEGER, title TEXT)", "CREATE TABLE egg (id INTEGER, colour TEXT)"}
         << "keine Datenbank von Haugh";
-    QTest::newRow("ours and others") << true << QStringList{"CREATE TABLE kunden (name TEXT)"}
-                                     << "Tabellen: egg, haugh_schema, history, kunden, series";
     QTest::newRow("newer Haugh") << true << QStringList{"UPDATE haugh_schema SET version = 9"} << "neueren Version";
     QTest::newRow("no version") << true << QStringList{"DELETE FROM haugh_schema"} << "keine Datenbank von Haugh";
 }

@@ -46,13 +46,13 @@ SeriesHead headNamed(const QString &name)
 EggRecord egg(int position, const QString &ident, const QString &weight, const QString &height,
               const QString &remark = {})
 {
-    return EggRecord{0, position, ident, weight, height, remark, {}};
+    return EggRecord{0, position, ident, weight, height, remark, {}, {}};
 }
 
 // The export's header: the egg's columns, then the head's.
 const QString kExportHeader = QStringLiteral("Nr;Kennung;Gewicht (g);Eiklarhöhe (mm);HU;Klasse;Bemerkung;Messreihe;"
                                              "Datum der Messreihe;Herde/Stall;Alter der Herde (Wochen);Prüfer;"
-                                             "Bemerkung der Messreihe;Grenze AA;Grenze A\n");
+                                             "Bemerkung der Messreihe;Grenze AA;Grenze A;UUID;UUID der Messreihe\n");
 
 struct Run {
     QByteArray out;
@@ -139,7 +139,7 @@ void TestSeriesFiles::seriesCommands_data()
         << "";
     QTest::newRow("export by name, the head on the first egg's row")
         << QStringList{"--series-export", "Stall 1", "--csv", "{out}"} << 0
-        << kExportHeader + "1;1;60;6;76,80;AA;;Stall 1;2026-12-01;;;;;72;60\n" << "";
+        << kExportHeader + "1;1;60;6;76,80;AA;;Stall 1;2026-12-01;;;;;72;60;" << "";
     QTest::newRow("a number alone is a name; 70 g, 5,83 mm shows 72,00 and is AA")
         << QStringList{"--series-export", "2026", "--csv", "{out}"} << 0 << "\n1;;70;5,83;72,00;AA;;2026;" << "";
     QTest::newRow("#1 is the ID") << QStringList{"--series-export", "#1", "--csv", "{out}"} << 0 << "\n1;1;60;6;" << "";
@@ -239,7 +239,8 @@ void TestSeriesFiles::exportReadsBackAsTheSameSeries_data()
                          QStringLiteral("Dr. Ölmann"),
                          QStringLiteral("nach \"Umstallung\"\nBemerkung"),
                          QStringLiteral("90"),
-                         QStringLiteral("85")};
+                         QStringLiteral("85"),
+                         {}};
     QTest::newRow("a head of its own, limits 90/85") << own << herde << QList<EggRecord>{};
 }
 
@@ -279,6 +280,15 @@ void TestSeriesFiles::exportReadsBackAsTheSameSeries()
     QCOMPARE(imports.exitCode, 0);
     const qint64 series = imports.out.trimmed().toLongLong();
     QCOMPARE(SeriesStore(to).head(series), head);
+    // The identities travel with the file: a later copy knows them again.
+    QCOMPARE(SeriesStore(to).head(series).uid, SeriesStore(from).head(1).uid);
+    QStringList fromUids;
+    QStringList toUids;
+    for (const EggRecord &record : SeriesStore(from).eggs(1))
+        fromUids << record.uid;
+    for (const EggRecord &record : SeriesStore(to).eggs(series))
+        toUids << record.uid;
+    QCOMPARE(toUids, fromUids);
     QList<EggRecord> stored = SeriesStore(to).eggs(series);
     for (EggRecord &record : stored)
         record.id = 0, record.recorded = {};
@@ -314,7 +324,7 @@ void TestSeriesFiles::exportWritesPlainNumbersAndTheShownGrade()
     const QString csv =
         QString::fromUtf8(ExportCsv(headNamed(QStringLiteral("Stall 1")), EvaluateEggs(eggs, GradeLimits{})));
     const QString written = csv.section(u'\n', 1, 1);
-    QCOMPARE(written, line + QStringLiteral(";Stall 1;2026-12-01;;;;;72;60"));
+    QCOMPARE(written, line + QStringLiteral(";Stall 1;2026-12-01;;;;;72;60;;"));
 
     // --batch --klasse reads the export and agrees with it.
     QTemporaryDir dir;
@@ -362,6 +372,8 @@ void TestSeriesFiles::importTakesTheSeriesHead_data()
     QTest::newRow("the series' Bemerkung is not the egg's")
         << QByteArray("Gewicht;Höhe;Bemerkung;Bemerkung der Messreihe\n62;7;rau;nachgemessen\n") << QStringList{}
         << remark;
+    QTest::newRow("rows of empty fields at the end, as a spreadsheet saves them, are skipped")
+        << QByteArray("Gewicht;Höhe;Bemerkung\n62;7;rau\n;;\n;;\r\n") << QStringList{} << plain;
 }
 
 void TestSeriesFiles::importTakesTheSeriesHead()
@@ -409,6 +421,14 @@ void TestSeriesFiles::importRefusesAndStopsAtTheFirstFault_data()
     QTest::newRow("a date of the series that is none")
         << QByteArray("Gewicht;Höhe;Datum der Messreihe\n62;7;\n62;7;31.02.2026\n")
         << "Zeile 3: Datum der Messreihe ist kein Datum: 31.02.2026";
+    QTest::newRow("a NUL in a remark, as a serial logger pads")
+        << QByteArray("Gewicht;Höhe;Bemerkung\n62;7;gut\n62;7;ra") + '\0' + QByteArray("u\n")
+        << "Zeile 3: Bemerkung enthält das Steuerzeichen U+0000";
+    QTest::newRow("a control character in the series' head")
+        << QByteArray("Gewicht;Höhe;Prüfer\n62;7;Me\x1bier\n") << "Zeile 2: Prüfer enthält das Steuerzeichen U+001B";
+    QTest::newRow("an Nr past the highest beside a Kennung")
+        << QByteArray("Nr;Kennung;Gewicht;Höhe\n2147483647;a;62;7\n;b;62;7\n")
+        << "Zeile 2: Nr 2147483647 ist größer als 1000000";
 }
 
 void TestSeriesFiles::importRefusesAndStopsAtTheFirstFault()
@@ -658,7 +678,7 @@ void TestSeriesFiles::copyRunTwiceAddsNothingTheSecondTime()
     const QString source = dir.filePath(QStringLiteral("bank.sqlite"));
     const QString target = dir.filePath(QStringLiteral("labor.sqlite"));
     const auto egg = [](const char *weight, const char *height) {
-        return EggRecord{0, 0, {}, QString::fromLatin1(weight), QString::fromLatin1(height), {}, {}};
+        return EggRecord{0, 0, {}, QString::fromLatin1(weight), QString::fromLatin1(height), {}, {}, {}};
     };
     qint64 first = 0;
     {

@@ -18,9 +18,21 @@ constexpr QByteArrayView kByteOrderMark("\xEF\xBB\xBF");
 
 using Fields = QVarLengthArray<QByteArrayView, 8>;
 
+// A line without content: spaces, or empty fields of one separator alone
+// (";;;", as a spreadsheet saves the rows it kept).
 bool isBlank(QByteArrayView text)
 {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
+    char separator = 0;
+    for (const char c : text) {
+        if (c == ' ')
+            continue;
+        if ((c == ';' || c == '\t' || c == ',') && (separator == 0 || separator == c)) {
+            separator = c;
+            continue;
+        }
+        return false;
+    }
+    return true;
 }
 
 // The line ends inside a record: its quoted fields may hold some.

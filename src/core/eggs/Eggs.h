@@ -13,6 +13,17 @@
 
 #include <optional>
 
+// The highest Nr of an egg: more is a typing or file fault, and would
+// overflow the numbering of the eggs that follow it.
+constexpr int kHighestEggNumber = 1000000;
+
+// The first control character of a text that is to be stored, if it has
+// one: everything below U+0020 and U+007F, but tab and line ends. A NUL
+// (which serial loggers pad with) cannot be kept on every database.
+std::optional<QChar> ControlCharacterIn(const QString &text);
+// "Bemerkung enthält das Steuerzeichen U+0000", for a refusal.
+QString ControlCharacterProblem(const QString &field, QChar character);
+
 struct SeriesHead {
     QString name;     // Bezeichnung: flock, barn or sample
     QDate date;       // Datum
@@ -22,12 +33,20 @@ struct SeriesHead {
     QString remark;   // Bemerkung
     QString limitAA = QStringLiteral("72"); // the grade limits, as typed
     QString limitA = QStringLiteral("60");
+    // Who the series is, made once where it was recorded and kept by every
+    // copy, export and import; empty until stored. Not part of what the
+    // head says, so it is no field of an edit and no part of comparing.
+    QString uid;
 
     // The limits as numbers; 72 and 60 unless limitsValid().
     GradeLimits limits() const;
     // Both read as numbers, 0 < A < AA <= 200.
     bool limitsValid() const;
-    friend bool operator==(const SeriesHead &, const SeriesHead &) = default;
+    friend bool operator==(const SeriesHead &a, const SeriesHead &b)
+    {
+        return a.name == b.name && a.date == b.date && a.flock == b.flock && a.ageWeeks == b.ageWeeks &&
+               a.examiner == b.examiner && a.remark == b.remark && a.limitAA == b.limitAA && a.limitA == b.limitA;
+    }
 };
 
 struct EggRecord {
@@ -38,8 +57,14 @@ struct EggRecord {
     QString height;    // as typed
     QString remark;
     QDateTime recorded; // when it was first stored (UTC); kept by edits
+    QString uid;        // who the egg is, as the series' uid; empty until stored
 
-    friend bool operator==(const EggRecord &, const EggRecord &) = default;
+    // By what the record says: the uid never changes while the id stands.
+    friend bool operator==(const EggRecord &a, const EggRecord &b)
+    {
+        return a.id == b.id && a.position == b.position && a.ident == b.ident && a.weight == b.weight &&
+               a.height == b.height && a.remark == b.remark && a.recorded == b.recorded;
+    }
 };
 
 // A series in the list: numbers, formatted by whoever shows them.

@@ -5,6 +5,22 @@
 #include "eggs/Measurement.h"
 #include "numbers/DecimalText.h"
 
+std::optional<QChar> ControlCharacterIn(const QString &text)
+{
+    for (const QChar c : text) {
+        const bool lineOrTab = c == u'\t' || c == u'\n' || c == u'\r';
+        if ((c.unicode() < 0x20 && !lineOrTab) || c.unicode() == 0x7F)
+            return c;
+    }
+    return std::nullopt;
+}
+
+QString ControlCharacterProblem(const QString &field, QChar character)
+{
+    return QStringLiteral("%1 enthält das Steuerzeichen U+%2")
+        .arg(field, QString::number(character.unicode(), 16).toUpper().rightJustified(4, u'0'));
+}
+
 bool SeriesHead::limitsValid() const
 {
     try {

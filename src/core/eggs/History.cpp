@@ -5,6 +5,9 @@ namespace {
 const QStringList kEggFields{"Nr", "Kennung", "Gewicht", "Eiklarhöhe", "Bemerkung", "Erfasst"};
 const QStringList kHeadFields{"Bezeichnung", "Datum", "Herde/Stall", "Alter (Wochen)", "Prüfer",
                               "Bemerkung",   "Grenze AA", "Grenze A"};
+// Kept so that a series or egg put back is the same one again; never shown
+// as a change, for it never changes.
+const QString kUid = QStringLiteral("UUID");
 
 } // namespace
 
@@ -36,7 +39,8 @@ QVariantMap HistoryFields(const EggRecord &egg)
             {kEggFields[2], egg.weight},
             {kEggFields[3], egg.height},
             {kEggFields[4], egg.remark},
-            {kEggFields[5], egg.recorded.toUTC().toString(Qt::ISODateWithMs)}};
+            {kEggFields[5], egg.recorded.toUTC().toString(Qt::ISODateWithMs)},
+            {kUid, egg.uid}};
 }
 
 QVariantMap HistoryFields(const SeriesHead &head)
@@ -44,7 +48,8 @@ QVariantMap HistoryFields(const SeriesHead &head)
     return {{kHeadFields[0], head.name},     {kHeadFields[1], head.date.toString(Qt::ISODate)},
             {kHeadFields[2], head.flock},    {kHeadFields[3], head.ageWeeks},
             {kHeadFields[4], head.examiner}, {kHeadFields[5], head.remark},
-            {kHeadFields[6], head.limitAA},  {kHeadFields[7], head.limitA}};
+            {kHeadFields[6], head.limitAA},  {kHeadFields[7], head.limitA},
+            {kUid, head.uid}};
 }
 
 EggRecord EggFromHistory(const QVariantMap &fields)
@@ -56,6 +61,7 @@ EggRecord EggFromHistory(const QVariantMap &fields)
     egg.height = fields.value(kEggFields[3]).toString();
     egg.remark = fields.value(kEggFields[4]).toString();
     egg.recorded = QDateTime::fromString(fields.value(kEggFields[5]).toString(), Qt::ISODateWithMs);
+    egg.uid = fields.value(kUid).toString();
     return egg;
 }
 
@@ -70,6 +76,7 @@ SeriesHead HeadFromHistory(const QVariantMap &fields)
     head.remark = fields.value(kHeadFields[5]).toString();
     head.limitAA = fields.value(kHeadFields[6], head.limitAA).toString();
     head.limitA = fields.value(kHeadFields[7], head.limitA).toString();
+    head.uid = fields.value(kUid).toString();
     return head;
 }
 

@@ -21,6 +21,10 @@ const QStringList kEggColumns{"Nr", "Kennung", "Gewicht (g)", "Eiklarhöhe (mm)"
 enum HeadColumn { Name, Date, Flock, Age, Examiner, Remark, LimitAA, LimitA, HeadColumns };
 const QStringList kHeadColumns{"Messreihe", "Datum der Messreihe",     "Herde/Stall", "Alter der Herde (Wochen)",
                                "Prüfer",    "Bemerkung der Messreihe", "Grenze AA",   "Grenze A"};
+// Last, the identities that a copy knows the series and its eggs by: the
+// egg's on every row, the series' on the first.
+const QString kEggUid = QStringLiteral("UUID");
+const QString kSeriesUid = QStringLiteral("UUID der Messreihe");
 
 QStringList headFields(const SeriesHead &head)
 {
@@ -67,8 +71,9 @@ public:
         faultsOf([&] { m_lines.finish(m_ignored); });
         if (m_eggs.isEmpty())
             throw ImportFault{QStringLiteral("keine Eier in der Datei")};
-        SeriesHead head{m_head[Name],   m_date,         m_head[Flock],   m_head[Age],
-                        m_head[Examiner], m_head[Remark], m_head[LimitAA], m_head[LimitA]};
+        SeriesHead head{m_head[Name],     m_date,         m_head[Flock],   m_head[Age],
+                        m_head[Examiner], m_head[Remark], m_head[LimitAA], m_head[LimitA],
+                        m_seriesUid};
         if (head.limitAA.isEmpty() && head.limitA.isEmpty()) {
             const SeriesHead defaults;
             head.limitAA = defaults.limitAA;
@@ -120,6 +125,8 @@ private:
             m_remark = columnOf(header, kRemark);
             for (int column = 0; column < HeadColumns; ++column)
                 m_headColumn[column] = columnOf(header, {kHeadColumns[column].toLower()});
+            m_eggUidColumn = columnOf(header, {kEggUid.toLower()});
+            m_seriesUidColumn = columnOf(header, {kSeriesUid.toLower()});
         }
         if (m_eggs.size() == kMostEggs)
             throw ImportFault{QStringLiteral("Zeile %1: mehr als %2 Eier in der Datei").arg(line).arg(kMostEggs)};
@@ -129,23 +136,47 @@ private:
         const QString nr = at(m_nr).trimmed();
         bool whole = false;
         const qlonglong position = nr.toLongLong(&whole);
-        const bool isPosition = whole && position >= 1 && position <= INT_MAX &&
-                                std::all_of(nr.begin(), nr.end(), [](QChar c) { return c.isDigit(); });
+        const bool digits = whole && std::all_of(nr.begin(), nr.end(), [](QChar c) { return c.isDigit(); });
         const bool nrIsIdent = m_ident < 0;
+        // A number past the highest is a fault where it is the egg's Nr; as
+        // the only number column it may be a lab's long egg number, kept as
+        // the Kennung.
+        if (digits && position > kHighestEggNumber && !nrIsIdent)
+            throw ImportFault{
+                QStringLiteral("Zeile %1: Nr %2 ist größer als %3").arg(line).arg(nr).arg(kHighestEggNumber)};
+        const bool isPosition = digits && position >= 1 && position <= kHighestEggNumber;
         if (!nr.isEmpty() && !isPosition && !nrIsIdent)
             throw ImportFault{QStringLiteral("Zeile %1: Nr ist keine ganze Zahl ab 1: %2").arg(line).arg(nr)};
-        m_eggs.append(EggRecord{0, isPosition ? int(position) : 0, nrIsIdent ? at(m_nr) : at(m_ident), at(weight),
-                                at(height), at(m_remark), {}});
+        const EggRecord egg{0,          isPosition ? int(position) : 0, nrIsIdent ? at(m_nr) : at(m_ident), at(weight),
+                            at(height), at(m_remark), {}, at(m_eggUidColumn).trimmed()};
+        refuseControlCharacters(line, {{QStringLiteral("Kennung"), egg.ident},
+                                       {QStringLiteral("Gewicht"), egg.weight},
+                                       {QStringLiteral("Eiklarhöhe"), egg.height},
+                                       {QStringLiteral("Bemerkung"), egg.remark}});
+        m_eggs.append(egg);
         for (int column = 0; column < HeadColumns; ++column) {
-            if (m_head[column].isEmpty())
+            if (m_head[column].isEmpty()) {
                 m_head[column] = at(m_headColumn[column]);
+                refuseControlCharacters(line, {{kHeadColumns[column], m_head[column]}});
+            }
         }
+        if (m_seriesUid.isEmpty())
+            m_seriesUid = at(m_seriesUidColumn).trimmed();
         if (!m_head[Date].isEmpty() && m_date.isNull()) {
             m_date = dateOf(m_head[Date]);
             if (m_date.isNull())
                 throw ImportFault{QStringLiteral("Zeile %1: %2 ist kein Datum: %3")
                                       .arg(line)
                                       .arg(kHeadColumns[Date], m_head[Date])};
+        }
+    }
+
+    // Texts the store would refuse are refused where they are read.
+    static void refuseControlCharacters(qint64 line, const QList<std::pair<QString, QString>> &fields)
+    {
+        for (const auto &[field, text] : fields) {
+            if (const std::optional<QChar> control = ControlCharacterIn(text))
+                throw ImportFault{QStringLiteral("Zeile %1: %2").arg(line).arg(ControlCharacterProblem(field, *control))};
         }
     }
 
@@ -158,6 +189,9 @@ private:
     int m_headColumn[HeadColumns] = {};
     QString m_head[HeadColumns];
     QDate m_date;
+    int m_eggUidColumn = -1;
+    int m_seriesUidColumn = -1;
+    QString m_seriesUid;
 };
 
 } // namespace
@@ -186,13 +220,14 @@ QString CsvLine(const QStringList &fields)
 QByteArray ExportCsv(const SeriesHead &head, const QList<EvaluatedEgg> &eggs)
 {
     const QChar decimal = DecimalChar().isEmpty() ? u'.' : DecimalChar().front();
-    QString csv = u'\uFEFF' + CsvLine(kEggColumns + kHeadColumns);
+    QString csv = u'\uFEFF' + CsvLine(kEggColumns + kHeadColumns + QStringList{kEggUid, kSeriesUid});
     QStringList headRow = headFields(head);
+    QString seriesUid = head.uid;
     for (const EvaluatedEgg &row : eggs) {
         csv += CsvLine(QStringList{QString::number(row.egg.position), row.egg.ident,
                                    PlainMeasurement(row.egg.weight, decimal), PlainMeasurement(row.egg.height, decimal),
                                    row.hu, row.grade, row.egg.remark} +
-                       headRow);
+                       headRow + QStringList{row.egg.uid, std::exchange(seriesUid, QString())});
         headRow.fill(QString()); // the head once, on the first egg's row
     }
     return csv.toUtf8();

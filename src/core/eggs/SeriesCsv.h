@@ -32,7 +32,8 @@ QString CsvLine(const QStringList &fields);
 // (PlainMeasurement); HU and grade as the window shows them, by the head's
 // limits. After them the head's columns, filled on the first egg's row:
 // Messreihe, Datum der Messreihe (ISO 8601), Herde/Stall, Alter der Herde
-// (Wochen), Prüfer, Bemerkung der Messreihe, Grenze AA, Grenze A.
+// (Wochen), Prüfer, Bemerkung der Messreihe, Grenze AA, Grenze A. Last the
+// identities: UUID (the egg's, on every row) and UUID der Messreihe.
 QByteArray ExportCsv(const SeriesHead &head, const QList<EvaluatedEgg> &eggs);
 
 // A file of eggs as read, with what it says of its series: the first value
@@ -52,7 +53,9 @@ struct ImportedSeries {
 // A file of eggs read by the batch reader's rules, as it streams in.
 // Kennung and Bemerkung columns and the head's are found by their header
 // names; a column "Nr" gives the positions (an empty one follows the one
-// before), and is the Kennung too when there is no other. Reading stops at
+// before), and is the Kennung too when there is no other; an Nr above
+// kHighestEggNumber is refused. Rows of empty fields are skipped. A text
+// with a control character (ControlCharacterIn) is refused. Reading stops at
 // the first broken line, over-long line, byte that is not text in the file's
 // encoding or date that is none, and throws EHaughError naming it, or what
 // is unclear, or "keine Eier in der Datei": nothing is imported then.
