@@ -139,6 +139,13 @@ int RunSeries(const QString &command, const Arguments &given, char *program)
 
     const SeriesStore store(database, SeriesStore::Missing::Refuse, SeriesStore::Check::First,
                             SeriesStore::Access::Read);
+    // A deleted series' history stays, and is reached by its id.
+    if (given.has("--verlauf") && asked.id && !store.hasSeries(*asked.id)) {
+        if (const QList<HistoryEntry> history = store.history(*asked.id); !history.isEmpty()) {
+            SaveOutput(HistoryCsv(history), *target);
+            return 0;
+        }
+    }
     const qint64 series = seriesFound(store, asked);
     if (given.has("--verlauf")) {
         SaveOutput(HistoryCsv(store.history(series)), *target);

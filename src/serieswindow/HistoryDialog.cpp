@@ -38,6 +38,10 @@ HistoryDialog::HistoryDialog(SeriesDocument &document, qint64 series, qint64 egg
     m_view->horizontalHeader()->setStretchLastSection(true);
     m_everything = new QCheckBox(QStringLiteral("Alle Messreihen, auch gelöschte"), this);
     m_everything->setVisible(egg == 0);
+    if (series == 0) { // no series shown: there is only the whole history
+        m_everything->setChecked(true);
+        m_everything->setEnabled(false);
+    }
     m_restore = new QPushButton(QStringLiteral("Wiederherstellen"), this);
     m_restore->setAccessibleName(m_restore->text());
     m_restore->setToolTip(QStringLiteral("Ein gelöschtes Ei oder eine gelöschte Messreihe zurückholen"));

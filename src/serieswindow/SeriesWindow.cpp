@@ -544,7 +544,11 @@ void SeriesWindow::buildLayout()
     // Enter in the weight moves on; Enter in the height records the egg, as
     // a gauge that types a value and Enter expects. A height left from a
     // refused egg is selected, so that the next one replaces it.
+    // The weight is checked where it is typed, on Enter and on leaving it,
+    // as the height is when the egg is recorded.
     connect(m_weight, &QLineEdit::returnPressed, m_height, [this] {
+        if (const QString problem = MeasurementProblem(QStringLiteral("Gewicht"), m_weight->text()); !problem.isEmpty())
+            return refuseField(m_weight, problem);
         m_height->setFocus();
         m_height->selectAll();
     });
@@ -862,9 +866,9 @@ void SeriesWindow::selectEgg(qint64 egg)
 
 void SeriesWindow::showHistory(qint64 egg)
 {
-    if (!m_series)
-        return;
-    HistoryDialog dialog(*m_document, m_series, egg, this);
+    // With no series left, the whole database's history: deleted series
+    // are restored from there.
+    HistoryDialog dialog(*m_document, m_series, m_series ? egg : 0, this);
     connect(&dialog, &HistoryDialog::restored, this, [this](qint64 series, qint64 restoredEgg) {
         Guarded([this, series, restoredEgg] {
             m_listModel->refreshSeries(series);
@@ -1022,13 +1026,18 @@ void SeriesWindow::storeHead()
     refreshStatistics();
 }
 
-void SeriesWindow::refuseField(QLineEdit *field, const QString &reason)
+void SeriesWindow::markField(QLineEdit *field, const QString &reason)
 {
     field->setStyleSheet(QStringLiteral("QLineEdit { background: #ffd6d6; }"));
     field->setAccessibleDescription(reason);
+    showStatus(reason);
+}
+
+void SeriesWindow::refuseField(QLineEdit *field, const QString &reason)
+{
+    markField(field, reason);
     field->setFocus();
     field->selectAll();
-    showStatus(reason);
 }
 
 void SeriesWindow::recordEgg()
@@ -1161,9 +1170,17 @@ bool SeriesWindow::eventFilter(QObject *watched, QEvent *event)
             return true; // not taken by the field: the window's shortcut runs
     }
     // Leaving the weight (not for a menu) ends a weighing asked for there.
+    // A weight left behind that cannot be stored is marked at once, but the
+    // user may go where they wanted.
     if (watched == m_weight && event->type() == QEvent::FocusOut &&
-        static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
+        static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) {
         stopWeighing();
+        if (!m_weight->text().isEmpty()) {
+            if (const QString problem = MeasurementProblem(QStringLiteral("Gewicht"), m_weight->text());
+                !problem.isEmpty())
+                markField(m_weight, problem);
+        }
+    }
     // F2 edits a cell of the eggs, as in every table; elsewhere it weighs.
     if (watched == m_eggs && event->type() == QEvent::ShortcutOverride &&
         static_cast<QKeyEvent *>(event)->key() == Qt::Key_F2) {

@@ -103,6 +103,7 @@ private:
     void restoreEntry();
     // Marks a field whose text is refused, with the reason in the status line.
     void refuseField(QLineEdit *field, const QString &reason);
+    void markField(QLineEdit *field, const QString &reason);
     void refreshStatistics();
     void exportSeries();
     void importSeries();

@@ -10,6 +10,7 @@
 #include "SeriesWindow.h"
 #include "numbers/DecimalText.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -260,7 +261,26 @@ void TestSeriesWindow::refusedNumbersAreMarkedNotStored()
     QFETCH(QString, field);
     QFETCH(QString, reason);
     ModalBoxes boxes;
-    typeEgg(weight, height);
+    QLineEdit *typed = named(QStringLiteral("Gewicht"));
+    QTest::keyClicks(typed, weight);
+    QTest::keyClick(typed, Qt::Key_Return);
+    if (field == QStringLiteral("Eiklarhöhe")) {
+        QTest::keyClicks(named(QStringLiteral("Eiklarhöhe")), height);
+        QTest::keyClick(named(QStringLiteral("Eiklarhöhe")), Qt::Key_Return);
+    } else {
+        // A weight is refused on Enter, before a height is typed; left for
+        // another field, it is marked and the user goes on.
+        QCOMPARE(status(), reason);
+        QCOMPARE(QApplication::focusWidget(), typed);
+        typed->setStyleSheet({});
+        typed->setAccessibleDescription({});
+        QTest::keyClick(typed, Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != typed);
+        QCOMPARE(typed->accessibleDescription(), reason);
+        QTest::keyClicks(named(QStringLiteral("Eiklarhöhe")), height);
+        QTest::keyClick(named(QStringLiteral("Eiklarhöhe")), Qt::Key_Return);
+    }
+    QCoreApplication::processEvents();
     QVERIFY(boxes.seen().empty()); // said in the status line, where it is typed
     QCOMPARE(status(), reason);
     QCOMPARE(named(field)->accessibleDescription(), reason);
@@ -672,6 +692,29 @@ void TestSeriesWindow::deletingASeriesFromTheList()
     for (const HistoryEntry &entry : m_window->document().store().history(first))
         deletionKept |= entry.action == HistoryEntry::Action::SeriesDeleted;
     QVERIFY(deletionKept);
+
+    // With no series left, Verlauf… opens on the whole database, where a
+    // deleted series is restored from.
+    for (const qint64 series : {first, second}) {
+        m_window->showSeries(series);
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(list->model()->rowCount(), 0);
+    int rows = -1;
+    bool whole = false;
+    QTimer::singleShot(0, this, [&] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            rows = dialog->findChild<QTableView *>()->model()->rowCount();
+            whole = dialog->findChild<QCheckBox *>()->isChecked();
+            dialog->reject();
+        }
+    });
+    action(QStringLiteral("Verlauf…"))->trigger();
+    QCoreApplication::processEvents();
+    QVERIFY(whole);
+    QVERIFY(rows > 0);
 }
 
 void TestSeriesWindow::searchFindsAnyHeadFieldAndTheDate_data()

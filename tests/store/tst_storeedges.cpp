@@ -160,6 +160,7 @@ private slots:
     void olderFilesAreOnlyReadByCommandsThatRead();
     void anotherLoginThatReadsLeavesNothingBehind_data();
     void anotherLoginThatReadsLeavesNothingBehind();
+    void theHistoryOfADeletedSeriesIsReachedByItsId();
     void aCommitWhoseAnswerIsLostIsToldAsMade_data();
     void aCommitWhoseAnswerIsLostIsToldAsMade();
 };
@@ -430,6 +431,25 @@ void TestStoreEdges::anotherLoginThatReadsLeavesNothingBehind()
     owned = run({"--database", path, "--series-import", herde, "--name", "Stall 4"}, owner);
     QVERIFY2(owned.exitCode == 0, qPrintable(owned.err));
     QCOMPARE(owned.out, QStringLiteral("2\n"));
+}
+
+void TestStoreEdges::theHistoryOfADeletedSeriesIsReachedByItsId()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("m.sqlite"));
+    {
+        SeriesStore store(path);
+        const qint64 series = store.importSeries(headNamed(QStringLiteral("Stall 1")), eggs(1));
+        store.deleteSeries(series, store.head(series), store.eggs(series));
+    }
+    const Run history = run({"--database", path, "--series-export", "--id", "1", "--verlauf", "--csv", "-"});
+    QCOMPARE(history.err, QString());
+    QCOMPARE(history.exitCode, 0);
+    QVERIFY2(history.out.contains(QStringLiteral(";Messreihe gelöscht;")), qPrintable(history.out));
+    // Its eggs, though, are gone: the export of the series itself says so.
+    const Run eggs = run({"--database", path, "--series-export", "--id", "1", "--csv", "-"});
+    QCOMPARE(eggs.exitCode, 1);
+    QVERIFY2(eggs.err.contains(QStringLiteral("Keine Messreihe mit der ID 1")), qPrintable(eggs.err));
 }
 
 void TestStoreEdges::aCommitWhoseAnswerIsLostIsToldAsMade_data()
