@@ -85,11 +85,14 @@ ServerAddress ParseServerAddress(const QString &typed)
     const QString passwordRefused =
         QStringLiteral("Die Adresse der Datenbank ist ungültig: ein Passwort gehört nicht in die Adresse, sondern in "
                        "~/.pgpass oder PGPASSWORD");
-    if (const qsizetype at = rest.lastIndexOf(u'@'); at >= 0 && rest.first(at).contains(u':'))
+    // The user may be written escaped: "labor%3Ageheim" is user and password.
+    if (const qsizetype at = rest.lastIndexOf(u'@'); at >= 0 && decoded(rest.first(at)).contains(u':'))
         throw EHaughError(passwordRefused);
+    // The key of a client certificate is a password as well.
     if (const qsizetype mark = rest.indexOf(u'?'); mark >= 0) {
         for (const auto &[key, value] : QUrlQuery(rest.sliced(mark + 1)).queryItems(QUrl::FullyDecoded)) {
-            if (key.compare(QStringLiteral("password"), Qt::CaseInsensitive) == 0)
+            if (key.compare(QStringLiteral("password"), Qt::CaseInsensitive) == 0 ||
+                key.compare(QStringLiteral("sslpassword"), Qt::CaseInsensitive) == 0)
                 throw EHaughError(passwordRefused);
         }
     }
@@ -105,10 +108,7 @@ ServerAddress ParseServerAddress(const QString &typed)
     address.database = slash < 0 ? QString() : decoded(rest.sliced(slash + 1));
 
     if (const qsizetype at = authority.lastIndexOf(u'@'); at >= 0) {
-        const QString user = authority.first(at);
-        if (user.contains(u':'))
-            refuse(text, QStringLiteral("ein Passwort gehört nicht in die Adresse, sondern in ~/.pgpass oder PGPASSWORD"));
-        address.user = decoded(user);
+        address.user = decoded(authority.first(at));
         authority = authority.sliced(at + 1);
     }
     // A socket folder is written encoded (%2F), so a colon left in the host
@@ -142,8 +142,6 @@ ServerAddress ParseServerAddress(const QString &typed)
             address.user = value;
         else if (key == QStringLiteral("dbname"))
             address.database = value;
-        else if (key == QStringLiteral("password"))
-            refuse(text, QStringLiteral("ein Passwort gehört nicht in die Adresse, sondern in ~/.pgpass oder PGPASSWORD"));
         // Qt's driver joins the settings with spaces, unquoted.
         else if (key.isEmpty() || key.contains(QRegularExpression(QStringLiteral("[=;\\s'\\\\]"))) ||
                  value.contains(QRegularExpression(QStringLiteral("[;\\s'\\\\]"))))

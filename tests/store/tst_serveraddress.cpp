@@ -77,6 +77,10 @@ void TestServerAddress::wrongAddressesSayWhy_data()
                                                           << "Passwort gehört nicht in die Adresse";
     QTest::newRow("password parameter") << "postgresql://labor@eidb/haugh?password=geheim"
                                         << "Passwort gehört nicht in die Adresse";
+    QTest::newRow("password of a client key") << "postgresql://labor@eidb/haugh?sslpassword=geheim"
+                                              << "Passwort gehört nicht in die Adresse";
+    QTest::newRow("password after an escaped colon") << "postgresql://labor%3Ageheim@eidb/haugh"
+                                                     << "Passwort gehört nicht in die Adresse";
     QTest::newRow("no database") << "postgresql://labor@eidb" << "nennt keine Datenbank";
     QTest::newRow("empty database") << "postgresql://labor@eidb/" << "nennt keine Datenbank";
     QTest::newRow("port not a number") << "postgresql://labor@eidb:fünf/haugh" << "„fünf“ ist kein Port";
