@@ -119,6 +119,9 @@ int RunSeries(const QString &command, const Arguments &given, char *program)
     }
     if (command == QStringLiteral("--series-upgrade")) {
         const SeriesStore store(database, SeriesStore::Missing::Refuse);
+        if (store.isReadOnly())
+            throw EHaughError(QStringLiteral("%1 kann nicht aktualisiert werden: %2")
+                                  .arg(store.path(), store.readOnlyReason()));
         WriteOut(store.backup().isEmpty()
                      ? QStringLiteral("%1 ist auf dem neuesten Stand\n").arg(store.path())
                      : QStringLiteral("%1 aktualisiert; die Sicherung davor: %2\n").arg(store.path(), store.backup()));

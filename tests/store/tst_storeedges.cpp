@@ -193,6 +193,9 @@ void TestStoreEdges::copyKnowsASeriesByItsIdentity_data()
             << "Messreihe „Stall 3“, Ei Nr. 1: Gewicht auf dem Ziel „55“, hier „65“ – nicht überschrieben\n";
         row("copied before there were identities: known by the eggs both hold")
             << "Meier" << "" << "" << false << true << "Meier" << "";
+        row("copied before there were identities, an egg changed since: by its moment and Nr, said")
+            << "" << "" << "" << true << true << ""
+            << "Messreihe „Stall 3“, Ei Nr. 1: Gewicht auf dem Ziel „55“, hier „65“ – nicht überschrieben\n";
     });
 }
 
