@@ -1,6 +1,5 @@
 #include "Command.h"
 
-#include "HaughError.h"
 #include "output/Output.h"
 
 #include <algorithm>
@@ -60,13 +59,4 @@ void Tell(const QString &text)
 void WriteOut(const QString &text)
 {
     WriteAll(STDOUT_FILENO, text.toUtf8(), StandardOutputName());
-}
-
-void WriteNotice(const QString &text)
-{
-    // A notice that cannot be written is no reason to stop the work.
-    try {
-        WriteAll(STDERR_FILENO, text.toUtf8(), QStringLiteral("die Standardfehlerausgabe"));
-    } catch (const EHaughError &) {
-    }
 }

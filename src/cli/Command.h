@@ -43,8 +43,6 @@ private:
 void Tell(const QString &text);
 // An answer on standard output; a failed write throws EHaughError.
 void WriteOut(const QString &text);
-// Writes a notice to standard error, beside the work's own output.
-void WriteNotice(const QString &text);
 
 // The encoding --zeichensatz names, or Guess without it. Throws WrongUsage
 // for an unknown name.

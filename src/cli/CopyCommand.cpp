@@ -44,7 +44,7 @@ int RunCopy(const Arguments &given)
         } catch (const EHaughError &failure) {
             // What the target cannot take (a text it cannot hold) stops this
             // series alone.
-            WriteNotice(QStringLiteral("Messreihe „%1“ (ID %2) nicht kopiert: %3\n")
+            Tell(QStringLiteral("Messreihe „%1“ (ID %2) nicht kopiert: %3\n")
                            .arg(head.name)
                            .arg(series.id)
                            .arg(failure.message()));
@@ -52,7 +52,7 @@ int RunCopy(const Arguments &given)
             continue;
         }
         for (const QString &difference : std::as_const(copied.differences))
-            WriteNotice(difference + u'\n');
+            Tell(difference + u'\n');
         taken.insert(copied.series);
         newSeries += copied.created ? 1 : 0;
         newEggs += copied.added;

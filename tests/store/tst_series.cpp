@@ -4,6 +4,7 @@
 // backups, damaged pages, read-only folders) is tested on files alone.
 
 #include "HaughError.h"
+#include "HaughProgram.h"
 #include "LockedDatabase.h"
 #include "SeriesDocument.h"
 #include "SeriesStore.h"
@@ -74,31 +75,12 @@ QStringList weightsOf(const SeriesStore &store, qint64 series)
     return texts;
 }
 
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Run = ProgramRun;
 
 // The program, as a user without the right to write (root writes anywhere).
-Run runProgram(QStringList arguments, bool unprivileged, const QString &home)
+Run runProgram(const QStringList &arguments, bool unprivileged, const QString &home)
 {
-    QString program = QStringLiteral(HAUGH_PROGRAM);
-    if (unprivileged && ::geteuid() == 0) {
-        arguments = QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", program} + arguments;
-        program = QStringLiteral("setpriv");
-    }
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
-    environment.insert(QStringLiteral("HOME"), home);
-    environment.remove(QStringLiteral("DISPLAY"));
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    if (!process.waitForFinished(120000))
-        return {};
-    return Run{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-               QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+    return RunHaugh(arguments, home, unprivileged && ::geteuid() == 0 ? 65534 : 0);
 }
 
 QByteArray contentOf(const QString &path)

@@ -6,6 +6,7 @@
 // would meet it.
 
 #include "HaughError.h"
+#include "HaughProgram.h"
 #include "SeriesDocument.h"
 #include "SeriesStore.h"
 #include "StoreEngines.h"
@@ -29,33 +30,12 @@ using StoreEngines::RawConnection;
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Run = ProgramRun;
 
-// The program without a display; as another user (a uid) where given.
-Run run(QStringList arguments, uid_t user = 0)
+// The program; as another user (a uid) where given.
+Run run(const QStringList &arguments, uid_t user = 0)
 {
-    QString program = QStringLiteral(HAUGH_PROGRAM);
-    if (user != 0) {
-        arguments = QStringList{QStringLiteral("--reuid=%1").arg(user), QStringLiteral("--regid=%1").arg(user),
-                                "--clear-groups", program} +
-                    arguments;
-        program = QStringLiteral("setpriv");
-    }
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
-    environment.insert(QStringLiteral("HOME"), QDir::tempPath());
-    environment.remove(QStringLiteral("DISPLAY"));
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    if (!process.waitForFinished(120000))
-        return {};
-    return Run{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-               QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+    return RunHaugh(arguments, QDir::tempPath(), user);
 }
 
 SeriesHead headNamed(const QString &name)
