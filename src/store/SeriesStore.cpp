@@ -1454,11 +1454,13 @@ qint64 SeriesStore::twinOf(QSqlQuery &q, const SeriesHead &head, const QList<Egg
 {
     // Never by the head, which either side may change: by the identity, or
     // for a copy made before there were identities, by an egg both hold.
-    // The first series the statement finds that this copy has not matched.
-    const auto untaken = [&](const QString &sql, const QVariantList &values) -> qint64 {
+    // The first series a statement finds that this copy has not matched and
+    // whose row `fits`.
+    const auto untaken = [&](const QString &sql, const QVariantList &values,
+                             const std::function<bool()> &fits = {}) -> qint64 {
         exec(q, sql, values, kCannotWrite, m_path);
         while (nextRow(q, m_path)) {
-            if (!taken.contains(q.value(0).toLongLong()))
+            if (!taken.contains(q.value(0).toLongLong()) && (!fits || fits()))
                 return q.value(0).toLongLong();
         }
         return 0;
@@ -1467,13 +1469,36 @@ qint64 SeriesStore::twinOf(QSqlQuery &q, const SeriesHead &head, const QList<Egg
         if (const qint64 twin = untaken(QStringLiteral("SELECT id FROM series WHERE uid = ? AND uid <> ''"), {head.uid}))
             return twin;
     }
+    // The eggs a few hundred at a time: a new series of thousands of eggs
+    // finds none, in few statements.
+    QVariantList uids;
+    QHash<QString, QSet<QString>> valuesAt; // moment of recording → weight and height
     for (const EggRecord &egg : eggs) {
-        qint64 twin = 0;
         if (!egg.uid.isEmpty())
-            twin = untaken(QStringLiteral("SELECT series_id FROM egg WHERE uid = ? AND uid <> ''"), {egg.uid});
-        if (twin == 0 && egg.recorded.isValid())
-            twin = untaken(QStringLiteral("SELECT series_id FROM egg WHERE recorded = ? AND weight = ? AND height = ?"),
-                           {timeText(egg.recorded), egg.weight, egg.height});
+            uids << egg.uid;
+        if (egg.recorded.isValid())
+            valuesAt[timeText(egg.recorded)].insert(egg.weight + QChar(0x1F) + egg.height);
+    }
+    QVariantList moments;
+    for (auto it = valuesAt.cbegin(); it != valuesAt.cend(); ++it)
+        moments << it.key();
+    constexpr qsizetype kBatch = 500;
+    const auto marks = [](qsizetype count) { return QStringList(count, QStringLiteral("?")).join(u','); };
+    for (qsizetype from = 0; from < uids.size(); from += kBatch) {
+        const QVariantList batch = uids.mid(from, kBatch);
+        if (const qint64 twin = untaken(
+                QStringLiteral("SELECT series_id FROM egg WHERE uid <> '' AND uid IN (%1)").arg(marks(batch.size())), batch))
+            return twin;
+    }
+    for (qsizetype from = 0; from < moments.size(); from += kBatch) {
+        const QVariantList batch = moments.mid(from, kBatch);
+        const qint64 twin = untaken(
+            QStringLiteral("SELECT series_id, recorded, weight, height FROM egg WHERE recorded IN (%1)")
+                .arg(marks(batch.size())),
+            batch, [&] {
+                return valuesAt.value(q.value(1).toString())
+                    .contains(q.value(2).toString() + QChar(0x1F) + q.value(3).toString());
+            });
         if (twin != 0)
             return twin;
     }
@@ -1708,7 +1733,10 @@ QString SeriesStore::eggColumns() const
 QString SeriesStore::freeUid(QSqlQuery &query, const QString &table, const QString &wanted)
 {
     // The identity a copy or file brings is kept, unless it is no identity
-    // or is taken here: a file imported twice gives a second series.
+    // or is taken here: a file imported twice gives a second series. A new
+    // one is new everywhere.
+    if (wanted.isEmpty())
+        return QUuid::createUuid().toString(QUuid::WithoutBraces);
     if (const QUuid uuid = QUuid::fromString(wanted); !uuid.isNull() && uuid.toString(QUuid::WithoutBraces) == wanted) {
         exec(query, QStringLiteral("SELECT 1 FROM %1 WHERE uid = ? AND uid <> ''").arg(table), {wanted}, kCannotWrite, m_path);
         const bool taken = nextRow(query, m_path);
