@@ -23,7 +23,11 @@ Extended ShownHaughUnit(Extended hu)
 
 Grade GradeOf(Extended hu, const GradeLimits &limits)
 {
-    const Extended shown = ShownHaughUnit(hu);
+    return GradeOfShown(ShownHaughUnit(hu), limits);
+}
+
+Grade GradeOfShown(Extended shown, const GradeLimits &limits) noexcept
+{
     if (shown >= limits.AA)
         return Grade::AA;
     if (shown >= limits.A)

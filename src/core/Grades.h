@@ -23,6 +23,8 @@ Extended ShownHaughUnit(Extended hu);
 
 // The grade of a valid HU, taken from its value as shown.
 Grade GradeOf(Extended hu, const GradeLimits &limits);
+// The same for a value that is ShownHaughUnit already.
+Grade GradeOfShown(Extended shown, const GradeLimits &limits) noexcept;
 
 // "AA", "A", "B", or empty for no grade.
 QString GradeText(Grade grade);

@@ -417,7 +417,8 @@ void paintFootnote(QPainter &painter, const ReportGeometry &geometry, qreal top,
     painter.drawLine(QPointF(geometry.body.left(), top), QPointF(geometry.body.left() + 50 * mm, top));
     SetReportFont(painter, 9);
     painter.drawText(QRectF(geometry.body.left(), top + 1.5 * mm, geometry.body.width(), 20 * mm), Qt::TextWordWrap,
-                     formulaText() + QStringLiteral(" Klassen: ") + limitsText(limits) + u'.');
+                     formulaText() + QStringLiteral(" Klassen: ") + limitsText(limits) + QStringLiteral(". ") +
+                         StatisticsRule());
 }
 
 } // namespace

@@ -1333,9 +1333,8 @@ void SeriesWindow::showFormula()
         QStringLiteral("<p><b>HU = 100 · log<sub>10</sub>(h − 1,7 · w<sup>0,37</sup> + 7,6)</b></p>"
                        "<p>h: Höhe des dicken Eiklars in mm, w: Gewicht des Eies in g. Berechnet für "
                        "30 g ≤ w &lt; 100 g und 1 mm ≤ h ≤ 12 mm; ein HU von 10 oder weniger gilt als ungültig.</p>"
-                       "<p>Klassen dieser Messreihe, nach dem HU wie angezeigt (zwei Nachkommastellen):<br>"
-                       "AA ab %1, A ab %2, B darunter.</p>")
-            .arg(FormatFixed(limits.AA, 2), FormatFixed(limits.A, 2));
+                       "<p>Klassen dieser Messreihe: AA ab %1, A ab %2, B darunter.</p><p>%3</p>")
+            .arg(FormatFixed(limits.AA, 2), FormatFixed(limits.A, 2), StatisticsRule().toHtmlEscaped());
     QMessageBox box(QMessageBox::Information, QStringLiteral("Formel und Klassengrenzen"), text, QMessageBox::Ok, this);
     box.setTextFormat(Qt::RichText);
     box.exec();

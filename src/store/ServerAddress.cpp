@@ -29,14 +29,15 @@ QString masked(const QString &text)
     QString shown = text;
     // A password not written with %-escapes may hold "/", "@" or "?": all
     // up to the last "@" is the user and password.
-    if (const qsizetype scheme = shown.indexOf(QStringLiteral("://")); scheme > 0) {
-        const qsizetype start = scheme + 3;
-        const qsizetype at = shown.lastIndexOf(u'@');
-        const qsizetype colon = shown.indexOf(u':', start);
-        if (at > start && colon > 0 && colon < at)
+    // What is refused for not being an address at all is masked the same way.
+    if (const qsizetype at = shown.lastIndexOf(u'@'); at > 0) {
+        const qsizetype scheme = shown.first(at).indexOf(QStringLiteral("://"));
+        const qsizetype colon = shown.indexOf(u':', scheme < 0 ? 0 : scheme + 3);
+        if (colon >= 0 && colon < at)
             shown.replace(colon + 1, at - colon - 1, QStringLiteral("***"));
     }
-    shown.replace(QRegularExpression(QStringLiteral("([?&]password=)[^&]*")), QStringLiteral("\\1***"));
+    static const QRegularExpression password(QStringLiteral("([?&]password=)[^&]*"));
+    shown.replace(password, QStringLiteral("\\1***"));
     return shown;
 }
 
@@ -132,6 +133,8 @@ ServerAddress ParseServerAddress(const QString &typed)
         refuse(text, QStringLiteral("mehrere Server werden nicht unterstützt"));
     address.host = decoded(host);
 
+    static const QRegularExpression badKey(QStringLiteral("[=;\\s'\\\\]"));
+    static const QRegularExpression badValue(QStringLiteral("[;\\s'\\\\]"));
     QStringList options;
     for (const auto &[key, value] : QUrlQuery(query).queryItems(QUrl::FullyDecoded)) {
         if (key == QStringLiteral("host"))
@@ -143,8 +146,7 @@ ServerAddress ParseServerAddress(const QString &typed)
         else if (key == QStringLiteral("dbname"))
             address.database = value;
         // Qt's driver joins the settings with spaces, unquoted.
-        else if (key.isEmpty() || key.contains(QRegularExpression(QStringLiteral("[=;\\s'\\\\]"))) ||
-                 value.contains(QRegularExpression(QStringLiteral("[;\\s'\\\\]"))))
+        else if (key.isEmpty() || key.contains(badKey) || value.contains(badValue))
             refuse(text, QStringLiteral("die Angabe „%1“ ist ungültig").arg(key));
         else
             options << key + u'=' + value;

@@ -752,12 +752,12 @@ void TestCommandLine::batchAnswersLineByLine_data()
                                      << 1;
     QTest::newRow("unclear separator: wrong use") << QStringList{} << QByteArray("62,7\n") << QByteArray() << 2;
     QTest::newRow("statistics") << QStringList{"--statistik"} << QByteArray("62,75;7,5\n62,75;7,5\n80;1\n")
-                                << QByteArray("Anzahl;2\nMittelwert;85,96\n") << 0;
+                                << QByteArray("Anzahl;2\nMittelwert;86,00\n") << 0;
     QTest::newRow("the grade follows the HU as shown: 71,96 shows 72,00, AA")
         << QStringList{"--klasse"} << QByteArray("70;5,83\n") << QByteArray("70;5,83;72,00;AA\n") << 0;
-    QTest::newRow("statistics: the grade and the extremes of the HU as shown")
+    QTest::newRow("statistics: every figure from the HU as shown")
         << QStringList{"--statistik"} << QByteArray("70;5,83\n")
-        << QByteArray("Anzahl;1\nMittelwert;71,96\nStandardabweichung;0,00\nVariationskoeffizient (%);0,00\n"
+        << QByteArray("Anzahl;1\nMittelwert;72,00\nStandardabweichung;0,00\nVariationskoeffizient (%);0,00\n"
                       "Minimum;72,00\nMaximum;72,00\nAA;1\nAA (%);100,00\nA;0\n") << 0;
     QTest::newRow("Windows-1252 guessed, answered in UTF-8")
         << QStringList{} << QByteArray("Gewicht;Eiklarh\xF6he;Bemerkung\n62,75;7,5;\xF6lig\n")

@@ -260,9 +260,9 @@ void TestEggLines::statisticsSumUpTheFile()
     const QByteArray input = "Gewicht;Höhe\n62,75;7,5\n60;5\n70;4,2\n80;1\nx;1\n60;6\n";
     const Answered result = answered(input, options);
     const QList<QByteArray> rows = result.out.split('\n');
-    // Valid: about 86.0 (AA), 68.7 (A), 55.8 (B) and 76.8 (AA).
-    const long double values[] = {ResultHaughUnit(62.75L, 7.5L), ResultHaughUnit(60, 5), ResultHaughUnit(70, 4.2L),
-                                  ResultHaughUnit(60, 6)};
+    // Valid, as their lines show them: 86,00 (AA), 68,70 (A), 55,80 (B) and
+    // 76,80 (AA); every figure is computed from these.
+    const long double values[] = {86.0L, 68.7L, 55.8L, 76.8L};
     long double mean = 0;
     for (const long double v : values)
         mean += v / 4;

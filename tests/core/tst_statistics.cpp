@@ -70,10 +70,13 @@ void TestStatistics::statisticsTable_data()
     QTest::newRow("one egg: no spread") << Values{85.3L} << 0
                                         << QStringList{"1", "85,30", "0,00", "0,00", "85,30", "85,30", "1", "100,00",
                                                        "0", "0,00", "0", "0,00", "0"};
-    // 71,96 and 60,114 show as 72,00 and 60,10: so do the extremes.
-    QTest::newRow("minimum and maximum as the HU is shown")
+    // 71,96 and 60,114 show as 72,00 and 60,10: every figure follows them.
+    QTest::newRow("every figure from the HU as shown")
         << Values{71.96L, 60.114L} << 0
-        << QStringList{"2", "66,04", "8,38", "12,68", "60,10", "72,00", "1", "50,00", "1", "50,00", "0", "0,00", "0"};
+        << QStringList{"2", "66,05", "8,41", "12,74", "60,10", "72,00", "1", "50,00", "1", "50,00", "0", "0,00", "0"};
+    QTest::newRow("one egg: its mean is its HU as shown")
+        << Values{87.82L} << 0
+        << QStringList{"1", "87,80", "0,00", "0,00", "87,80", "87,80", "1", "100,00", "0", "0,00", "0", "0,00", "0"};
     QTest::newRow("only ungültig") << Values{} << 3
                                    << QStringList{"0", "", "", "", "", "", "0", "", "0", "", "0", "", "3"};
     // Values far from 0 with a small spread: the naive sum of squares loses

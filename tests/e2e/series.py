@@ -78,7 +78,7 @@ if sys.argv[1] == "record":
         expect(f"egg {row + 1} HU", cell(table, row, 4), hu)
         expect(f"egg {row + 1} grade", cell(table, row, 5), grade)
     expect("Anzahl", statistic(app, "Anzahl"), "3 Eier, 3 gültig")
-    expect("Mittelwert", statistic(app, "Mittelwert"), "70,16")
+    expect("Mittelwert", statistic(app, "Mittelwert"), "70,17")
 elif sys.argv[1] == "refuse":
     # The focus is in the weight field, where the next egg begins.
     for value in ("-62", "7,5"):

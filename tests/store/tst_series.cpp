@@ -185,7 +185,7 @@ void TestSeries::storedForGoodAsTyped()
     QCOMPARE(list.size(), 1);
     QCOMPARE(list[0].count, 2);
     QCOMPARE(list[0].validCount, 1);
-    QCOMPARE(FormatTwoDecimals(*list[0].mean, DecimalChar()), QStringLiteral("85,96"));
+    QCOMPARE(FormatTwoDecimals(*list[0].mean, DecimalChar()), QStringLiteral("86,00"));
     QCOMPARE(again.summaryOf(series).validCount, 1);
     QCOMPARE(again.countingElsewhere()().value(series).count, 2);
     QCOMPARE(again.isServer(), engine == QStringLiteral("postgresql"));

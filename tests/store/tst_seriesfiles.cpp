@@ -134,8 +134,8 @@ void TestSeriesFiles::seriesCommands_data()
         << QStringList{"--series-import", herde, "--name", "Herde 7"} << 0 << "4\n" << "";
     QTest::newRow("list: a header, names quoted as the export quotes them")
         << QStringList{"--series-list"} << 0
-        << "ID;Bezeichnung;Datum;Anzahl;Mittelwert\n3;\" A;\"\"b\"\" \";2026-12-01;0;\n2;2026;2026-12-01;1;71,96\n"
-           "1;Stall 1;2026-12-01;1;76,84\n"
+        << "ID;Bezeichnung;Datum;Anzahl;Mittelwert\n3;\" A;\"\"b\"\" \";2026-12-01;0;\n2;2026;2026-12-01;1;72,00\n"
+           "1;Stall 1;2026-12-01;1;76,80\n"
         << "";
     QTest::newRow("export by name, the head on the first egg's row")
         << QStringList{"--series-export", "Stall 1", "--csv", "{out}"} << 0

@@ -2,11 +2,28 @@
 
 #include "numbers/DecimalText.h"
 
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 
-void SampleStatistics::addValid(Extended hu) noexcept
+namespace {
+
+// Far beyond an egg's HU, where tenths no longer sum up exactly.
+constexpr Extended kLargestTenths = 1e15L;
+
+} // namespace
+
+void SampleStatistics::addValid(Extended unrounded)
 {
+    // Every figure from the HU as shown, so that whoever recomputes them
+    // from the printed eggs gets the same.
+    const Extended hu = ShownHaughUnit(unrounded);
+    // A value shown has tenths: summed as whole numbers, the mean is exact.
+    const Extended tenths = std::round(hu * 10);
+    if (m_tenthsExact && std::fabs(tenths) < kLargestTenths && std::fabs(hu * 10 - tenths) < 1e-6L)
+        m_tenths += static_cast<std::int64_t>(tenths);
+    else
+        m_tenthsExact = false;
     ++m_count;
     const Extended delta = hu - m_mean;
     m_mean += delta / Extended(m_count);
@@ -15,7 +32,7 @@ void SampleStatistics::addValid(Extended hu) noexcept
         m_minimum = hu;
     if (m_count == 1 || hu > m_maximum)
         m_maximum = hu;
-    ++m_grades[int(GradeOf(hu, m_limits)) - 1];
+    ++m_grades[int(GradeOfShown(hu, m_limits)) - 1];
 }
 
 void SampleStatistics::merge(const SampleStatistics &other) noexcept
@@ -29,6 +46,8 @@ void SampleStatistics::merge(const SampleStatistics &other) noexcept
         m_invalid = invalid;
         return;
     }
+    m_tenths += other.m_tenths;
+    m_tenthsExact = m_tenthsExact && other.m_tenthsExact && std::fabs(Extended(m_tenths)) < kLargestTenths;
     const Extended n = Extended(m_count + other.m_count);
     const Extended delta = other.m_mean - m_mean;
     m_squares += other.m_squares + delta * delta * Extended(m_count) * Extended(other.m_count) / n;
@@ -40,6 +59,15 @@ void SampleStatistics::merge(const SampleStatistics &other) noexcept
         m_grades[g] += other.m_grades[g];
 }
 
+Extended SampleStatistics::mean() const noexcept
+{
+    // One division of two exact numbers: the nearest value to the true mean,
+    // which FormatTwoDecimals rounds as the decimal would be.
+    if (m_tenthsExact && m_count > 0)
+        return Extended(m_tenths) / (10 * Extended(m_count));
+    return m_mean;
+}
+
 Extended SampleStatistics::standardDeviation() const noexcept
 {
     return m_count < 2 ? 0 : std::sqrt(m_squares / Extended(m_count - 1));
@@ -47,7 +75,7 @@ Extended SampleStatistics::standardDeviation() const noexcept
 
 Extended SampleStatistics::coefficientOfVariation() const noexcept
 {
-    return m_mean == 0 ? 0 : 100 * standardDeviation() / m_mean;
+    return mean() == 0 ? 0 : 100 * standardDeviation() / mean();
 }
 
 std::int64_t SampleStatistics::gradeCount(Grade grade) const noexcept
@@ -62,8 +90,11 @@ Extended SampleStatistics::gradeShare(Grade grade) const noexcept
 
 QString FormatTwoDecimals(Extended value, const QString &separator)
 {
-    // No locale, no grouping.
-    const Extended scaled = std::round(value * 100);
+    // No locale, no grouping. A half (71,825) is held as the nearest binary
+    // value, which may lie a unit of its last place below: the nudge away
+    // from zero rounds it as the decimal, and is far too small to move
+    // anything else.
+    const Extended scaled = std::round(value * 100 * (1 + 16 * LDBL_EPSILON));
     char buffer[64];
     const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, scaled / 100,
                                          std::chars_format::fixed, 2);
@@ -111,4 +142,11 @@ QList<StatisticsRow> SeriesStatisticsTable(const SampleStatistics &statistics, c
     QList<StatisticsRow> rows = StatisticsTable(statistics, separator);
     rows[0].value = EggCountText(statistics.count() + statistics.invalidCount(), statistics.count());
     return rows;
+}
+
+QString StatisticsRule()
+{
+    return QStringLiteral("Alle Kennzahlen – Mittelwert, Standardabweichung, Variationskoeffizient, Minimum, "
+                          "Maximum und Klassen – folgen der HU jedes Eies, wie sie gezeigt wird "
+                          "(drei gültige Stellen).");
 }

@@ -4,8 +4,9 @@
 // coefficient of variation, minimum and maximum of the valid HU values, the
 // count per grade, and the eggs without a valid HU counted apart.
 //
-// Values are added unrounded and summed up with Welford's method in
-// Extended, which stays exact where the naive sum of squares cancels;
+// Every figure comes from each egg's HU as shown (StatisticsRule). The
+// values are summed up with Welford's method in Extended, which stays exact
+// where the naive sum of squares cancels;
 // samples gathered apart (on two threads, say) are merged exactly as if
 // added one by one (Chan's formula).
 
@@ -21,14 +22,15 @@ class SampleStatistics {
 public:
     explicit SampleStatistics(GradeLimits limits = {}) : m_limits(limits) {}
 
-    void addValid(Extended hu) noexcept;
+    // A valid HU, unrounded: it counts as ShownHaughUnit shows it.
+    void addValid(Extended hu);
     void addInvalid() noexcept { ++m_invalid; }
     void merge(const SampleStatistics &other) noexcept;
 
     std::int64_t count() const noexcept { return m_count; }
     std::int64_t invalidCount() const noexcept { return m_invalid; }
     const GradeLimits &limits() const noexcept { return m_limits; }
-    Extended mean() const noexcept { return m_mean; }
+    Extended mean() const noexcept;
     // The sample standard deviation (n - 1); 0 for fewer than two values.
     Extended standardDeviation() const noexcept;
     // The standard deviation in percent of the mean; 0 without a mean.
@@ -43,16 +45,22 @@ private:
     GradeLimits m_limits;
     std::int64_t m_count = 0;
     std::int64_t m_invalid = 0;
-    Extended m_mean = 0;
+    Extended m_mean = 0;     // Welford's, for the squares
+    std::int64_t m_tenths = 0; // the sum of the values in tenths, while each is a whole number of them
+    bool m_tenthsExact = true;
     Extended m_squares = 0; // sum of squared deviations from the mean
     Extended m_minimum = 0;
     Extended m_maximum = 0;
     std::int64_t m_grades[3] = {0, 0, 0}; // AA, A, B
 };
 
-// A value with two decimals, rounded half away from zero, with the given
-// decimal separator.
+// A value with two decimals, rounded half away from zero (as its decimal,
+// though held in binary), with the given decimal separator.
 QString FormatTwoDecimals(Extended value, const QString &separator);
+
+// The rule in the words the window's help, the report and the command
+// line's help all use.
+QString StatisticsRule();
 
 // One row of a statistics table: its name and its value as text.
 struct StatisticsRow {
