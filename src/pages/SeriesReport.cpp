@@ -32,10 +32,10 @@ const Column kEggColumns[] = {{QStringLiteral("Nr"), 0.07, true},
                               {QStringLiteral("HU"), 0.10, true},
                               {QStringLiteral("Klasse"), 0.09, false},
                               {QStringLiteral("Bemerkung"), 0.28, false}};
-const Column kChangeColumns[] = {{QStringLiteral("Zeit"), 0.18, false},       {QStringLiteral("Benutzer"), 0.10, false},
+const Column kChangeColumns[] = {{QStringLiteral("Zeit"), 0.21, false},       {QStringLiteral("Benutzer"), 0.10, false},
                                  {QStringLiteral("Aktion"), 0.25, false},     {QStringLiteral("Nr"), 0.05, false},
-                                 {QStringLiteral("Feld"), 0.13, false},
-                                 {QStringLiteral("Vorher → Nachher"), 0.29, false}};
+                                 {QStringLiteral("Feld"), 0.12, false},
+                                 {QStringLiteral("Vorher → Nachher"), 0.27, false}};
 
 // Heights in millimetres.
 constexpr qreal kRow = 5;      // a table row
@@ -211,9 +211,11 @@ QStringList eggRow(const EvaluatedEgg &row)
 // line of a page, so that no line stands without them.
 QStringList changeRow(const HistoryRow &row, bool named)
 {
-    const QString time = QLocale(QLocale::German).toString(row.time, QStringLiteral("dd.MM.yyyy HH:mm"));
+    const QString time = QLocale(QLocale::German).toString(row.time, QStringLiteral("dd.MM.yyyy HH:mm:ss"));
     return {named ? time : QString(), named ? row.user : QString(), named ? row.action : QString(),
-            named ? row.nr : QString(), row.field, (row.before + QStringLiteral(" → ") + row.after).trimmed()};
+            named ? row.nr : QString(), row.field,
+            (ShownHistoryValue(row.field, row.before) + QStringLiteral(" → ") + ShownHistoryValue(row.field, row.after))
+                .trimmed()};
 }
 
 // The value of a row of the statistics table by its name.
@@ -427,7 +429,7 @@ void PaintSeriesReport(QPainter &painter, QPagedPaintDevice &device, const Serie
                        const QList<EvaluatedEgg> &eggs, const QList<HistoryEntry> &changes)
 {
     const ReportGeometry geometry = ReportGeometryOf(device);
-    const QList<HistoryRow> changeRows = HistoryRows(changes);
+    const QList<HistoryRow> changeRows = HistoryRows(WithoutUndoneSteps(changes));
 
     Planner planner(geometry);
     const Summary summary{head, eggs};

@@ -11,7 +11,7 @@
 class SeriesCommand : public QUndoCommand {
 public:
     SeriesCommand(SeriesDocument &document, const QString &text, qint64 series, qint64 egg,
-                  std::function<void()> forward, std::function<void()> backward)
+                  std::function<void(HistoryStep)> forward, std::function<void(HistoryStep)> backward)
         : QUndoCommand(text), m_document(document), m_series(series), m_egg(egg), m_forward(std::move(forward)),
           m_backward(std::move(backward))
     {
@@ -21,9 +21,9 @@ public:
     {
         if (std::exchange(m_done, false))
             return;
-        run(m_forward, QStringLiteral("Wiederholen"));
+        run(m_forward, HistoryStep::Redone, QStringLiteral("Wiederholen"));
     }
-    void undo() override { run(m_backward, QStringLiteral("Rückgängig")); }
+    void undo() override { run(m_backward, HistoryStep::Undone, QStringLiteral("Rückgängig")); }
 
 protected:
     // Nothing was changed; the steps around this one no longer fit what is
@@ -38,10 +38,10 @@ protected:
     qint64 m_series;
 
 private:
-    void run(const std::function<void()> &step, const QString &direction)
+    void run(const std::function<void(HistoryStep)> &change, HistoryStep step, const QString &direction)
     {
         try {
-            step();
+            change(step);
             emit m_document.stepShown(m_series, m_egg, direction + QStringLiteral(": ") + text());
         } catch (const EHaughError &failure) {
             refuse(direction, failure);
@@ -49,8 +49,8 @@ private:
     }
 
     qint64 m_egg;
-    std::function<void()> m_forward;
-    std::function<void()> m_backward;
+    std::function<void(HistoryStep)> m_forward;
+    std::function<void(HistoryStep)> m_backward;
     bool m_done = true;
 };
 
@@ -61,7 +61,7 @@ QStringList differingFields(const SeriesHead &before, const SeriesHead &after)
 {
     QStringList fields;
     for (const FieldChange &change : ChangedFields(HistoryEntry{0, {}, {}, 1, 0, HistoryEntry::Action::HeadChanged,
-                                                                false, HistoryFields(before), HistoryFields(after)}))
+                                                                HistoryStep::Done, HistoryFields(before), HistoryFields(after)}))
         fields << change.field;
     return fields;
 }
@@ -89,9 +89,9 @@ public:
     void redo() override
     {
         if (!std::exchange(m_first, false))
-            apply(m_before, m_after, QStringLiteral("Wiederholen"));
+            apply(m_before, m_after, HistoryStep::Redone, QStringLiteral("Wiederholen"));
     }
-    void undo() override { apply(m_after, m_before, QStringLiteral("Rückgängig")); }
+    void undo() override { apply(m_after, m_before, HistoryStep::Undone, QStringLiteral("Rückgängig")); }
 
 private:
     static QString textOf(const SeriesHead &before, const SeriesHead &after)
@@ -100,10 +100,10 @@ private:
         return fields.size() == 1 ? fields.first() + QStringLiteral(" ändern") : QStringLiteral("Kopf ändern");
     }
 
-    void apply(const SeriesHead &from, const SeriesHead &to, const QString &direction)
+    void apply(const SeriesHead &from, const SeriesHead &to, HistoryStep step, const QString &direction)
     {
         try {
-            m_document.store().updateHead(m_series, from, to, true);
+            m_document.store().updateHead(m_series, from, to, step);
             emit m_document.seriesChanged(m_series);
             emit m_document.stepShown(m_series, 0, direction + QStringLiteral(": ") + text());
         } catch (const EHaughError &failure) {
@@ -210,12 +210,12 @@ void SeriesDocument::redo()
 
 void SeriesDocument::pushEggStep(const QString &text, qint64 series, const QList<EggRecord> &eggs, bool present)
 {
-    const std::function<void()> put = [this, series, eggs] {
-        m_store->addEggs(series, eggs, true);
+    const std::function<void(HistoryStep)> put = [this, series, eggs](HistoryStep step) {
+        m_store->addEggs(series, eggs, step);
         emit eggsChanged(series);
     };
-    const std::function<void()> take = [this, series, eggs] {
-        m_store->deleteEggs(series, eggs, true);
+    const std::function<void(HistoryStep)> take = [this, series, eggs](HistoryStep step) {
+        m_store->deleteEggs(series, eggs, step);
         emit eggsChanged(series);
     };
     // A step of one egg selects it when undone or redone.
@@ -235,8 +235,8 @@ void SeriesDocument::editEgg(qint64 series, const EggRecord &before, const EggRe
 {
     m_store->updateEgg(series, before, after);
     const auto apply = [this, series](const EggRecord &from, const EggRecord &to) {
-        return [this, series, from, to] {
-            m_store->updateEgg(series, from, to, true);
+        return [this, series, from, to](HistoryStep step) {
+            m_store->updateEgg(series, from, to, step);
             emit eggsChanged(series);
         };
     };
@@ -274,12 +274,12 @@ namespace {
 std::unique_ptr<SeriesCommand> wholeSeriesCommand(SeriesDocument &document, const QString &text, qint64 series,
                                                   const SeriesHead &head, const QList<EggRecord> &eggs, bool present)
 {
-    const std::function<void()> put = [&document, series, head, eggs] {
-        document.store().importSeries(head, eggs, series, true);
+    const std::function<void(HistoryStep)> put = [&document, series, head, eggs](HistoryStep step) {
+        document.store().importSeries(head, eggs, series, step);
         emit document.seriesChanged(series);
     };
-    const std::function<void()> take = [&document, series, head, eggs] {
-        document.store().deleteSeries(series, head, eggs, true);
+    const std::function<void(HistoryStep)> take = [&document, series, head, eggs](HistoryStep step) {
+        document.store().deleteSeries(series, head, eggs, step);
         emit document.seriesChanged(series);
     };
     return std::make_unique<SeriesCommand>(document, text, series, 0, present ? put : take, present ? take : put);

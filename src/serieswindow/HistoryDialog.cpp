@@ -78,14 +78,13 @@ void HistoryDialog::reload()
         if (changes.isEmpty())
             changes.append(FieldChange{});
         for (const FieldChange &change : changes) {
-            const QString action =
-                HistoryActionText(entry.action) + (entry.undo ? QStringLiteral(" (Rückgängig/Wiederholen)") : QString());
+            const QString action = HistoryActionText(entry.action) + HistoryStepText(entry.step);
             QList<QStandardItem *> row;
             for (const QString &text :
                  {locale.toString(entry.time.toLocalTime(), QStringLiteral("dd.MM.yyyy HH:mm:ss")), entry.user,
                   QString::number(entry.series), action, entry.egg ? fields.value(QStringLiteral("Nr")).toString() : QString(),
                   entry.egg ? fields.value(QStringLiteral("Kennung")).toString() : QString(), change.field,
-                  change.before, change.after})
+                  ShownHistoryValue(change.field, change.before), ShownHistoryValue(change.field, change.after)})
                 row.append(new QStandardItem(text));
             row[0]->setData(entry.series, SeriesRole);
             row[0]->setData(entry.egg, EggRole);

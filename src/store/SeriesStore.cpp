@@ -1156,13 +1156,13 @@ QList<EggRecord> SeriesStore::eggs(qint64 series) const
     return eggs;
 }
 
-void SeriesStore::note(QSqlQuery &query, qint64 series, qint64 egg, HistoryEntry::Action action, bool undo,
+void SeriesStore::note(QSqlQuery &query, qint64 series, qint64 egg, HistoryEntry::Action action, HistoryStep step,
                        const QVariantMap &before, const QVariantMap &after)
 {
     exec(query,
          QStringLiteral("INSERT INTO history (time, \"user\", series_id, egg_id, action, undo, before, after) "
                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-         {timeText(QDateTime::currentDateTimeUtc()), m_user, series, egg, int(action), undo ? 1 : 0, json(before),
+         {timeText(QDateTime::currentDateTimeUtc()), m_user, series, egg, int(action), int(step), json(before),
           json(after)},
          kCannotWrite, m_path);
     ++m_pendingOwnRows;
@@ -1173,25 +1173,25 @@ qint64 SeriesStore::createSeries(const SeriesHead &head)
 {
     return write(kCannotWrite, [&](QSqlQuery &q) {
         const qint64 series = insertSeries(q, head, 0);
-        note(q, series, 0, HistoryEntry::Action::SeriesCreated, false, {}, HistoryFields(head));
+        note(q, series, 0, HistoryEntry::Action::SeriesCreated, HistoryStep::Done, {}, HistoryFields(head));
         return series;
     });
 }
 
-void SeriesStore::updateHead(qint64 series, const SeriesHead &expected, const SeriesHead &head, bool undo)
+void SeriesStore::updateHead(qint64 series, const SeriesHead &expected, const SeriesHead &head, HistoryStep step)
 {
     refuseControlCharacters(changedFields(HistoryFields(expected), HistoryFields(head)));
     write(kCannotWrite, [&](QSqlQuery &q) {
         exec(q, kSetHead + QStringLiteral(" AND ") + kHeadMatches,
              headValues(head) + QVariantList{series} + headValues(expected), kCannotWrite, m_path);
         changedOne(q, kHeadMoved);
-        note(q, series, 0, HistoryEntry::Action::HeadChanged, undo, HistoryFields(expected), HistoryFields(head));
+        note(q, series, 0, HistoryEntry::Action::HeadChanged, step, HistoryFields(expected), HistoryFields(head));
         return 0;
     });
 }
 
 void SeriesStore::deleteSeries(qint64 series, const SeriesHead &expectedHead, const QList<EggRecord> &expected,
-                               bool undo)
+                               HistoryStep step)
 {
     write(kCannotWrite, [&](QSqlQuery &q) {
         if (!hasSeries(series) || head(series) != expectedHead || eggs(series) != expected)
@@ -1200,7 +1200,7 @@ void SeriesStore::deleteSeries(qint64 series, const SeriesHead &expectedHead, co
         for (const EggRecord &egg : expected) {
             exec(q, QStringLiteral("DELETE FROM egg WHERE ") + kEggMatches, eggMatch(series, egg), kCannotWrite, m_path);
             changedOne(q, kEggMoved);
-            note(q, series, egg.id, HistoryEntry::Action::EggDeleted, undo, HistoryFields(egg), {});
+            note(q, series, egg.id, HistoryEntry::Action::EggDeleted, step, HistoryFields(egg), {});
             ids << QString::number(egg.id);
         }
         const SeriesHead before = head(series);
@@ -1208,15 +1208,15 @@ void SeriesStore::deleteSeries(qint64 series, const SeriesHead &expectedHead, co
         changedOne(q, kHeadMoved);
         QVariantMap fields = HistoryFields(before);
         fields.insert(QStringLiteral("Eier"), ids.join(u','));
-        note(q, series, 0, HistoryEntry::Action::SeriesDeleted, undo, fields, {});
+        note(q, series, 0, HistoryEntry::Action::SeriesDeleted, step, fields, {});
         return 0;
     });
 }
 
-EggRecord SeriesStore::insertEgg(QSqlQuery &query, qint64 series, EggRecord egg, bool undo)
+EggRecord SeriesStore::insertEgg(QSqlQuery &query, qint64 series, EggRecord egg, HistoryStep step)
 {
     // An egg put back is as it was; a new one's texts are checked.
-    if (!undo && egg.id == 0)
+    if (step == HistoryStep::Done && egg.id == 0)
         refuseControlCharacters(HistoryFields(egg));
     refuseNumber(egg.position);
     // A number is never given to two eggs of a series. An egg put back whose
@@ -1226,7 +1226,7 @@ EggRecord SeriesStore::insertEgg(QSqlQuery &query, qint64 series, EggRecord egg,
         exec(query, QStringLiteral("SELECT 1 FROM egg WHERE series_id = ? AND position = ?"), {series, egg.position},
              kCannotWrite, m_path);
         if (nextRow(query, m_path)) {
-            if (undo)
+            if (step != HistoryStep::Done)
                 throw EStoreConflict(QStringLiteral("Das Ei wurde nicht gespeichert: die Nummer %1 ist inzwischen "
                                                     "an ein anderes Ei vergeben")
                                          .arg(egg.position));
@@ -1262,12 +1262,12 @@ EggRecord SeriesStore::insertEgg(QSqlQuery &query, qint64 series, EggRecord egg,
     return egg;
 }
 
-EggRecord SeriesStore::addEgg(qint64 series, EggRecord egg, bool undo)
+EggRecord SeriesStore::addEgg(qint64 series, EggRecord egg, HistoryStep step)
 {
-    return addEggs(series, {egg}, undo).first();
+    return addEggs(series, {egg}, step).first();
 }
 
-QList<EggRecord> SeriesStore::addEggs(qint64 series, const QList<EggRecord> &eggs, bool undo)
+QList<EggRecord> SeriesStore::addEggs(qint64 series, const QList<EggRecord> &eggs, HistoryStep step)
 {
     return write(kCannotWrite, [&](QSqlQuery &q) {
         if (!hasSeries(series))
@@ -1293,14 +1293,14 @@ QList<EggRecord> SeriesStore::addEggs(qint64 series, const QList<EggRecord> &egg
                     continue;
                 }
             }
-            stored.append(insertEgg(q, series, egg, undo));
-            note(q, series, stored.last().id, HistoryEntry::Action::EggRecorded, undo, {}, HistoryFields(stored.last()));
+            stored.append(insertEgg(q, series, egg, step));
+            note(q, series, stored.last().id, HistoryEntry::Action::EggRecorded, step, {}, HistoryFields(stored.last()));
         }
         return stored;
     });
 }
 
-void SeriesStore::updateEgg(qint64 series, const EggRecord &expected, const EggRecord &egg, bool undo)
+void SeriesStore::updateEgg(qint64 series, const EggRecord &expected, const EggRecord &egg, HistoryStep step)
 {
     refuseControlCharacters(changedFields(HistoryFields(expected), HistoryFields(egg)));
     refuseNumber(egg.position);
@@ -1321,40 +1321,40 @@ void SeriesStore::updateEgg(qint64 series, const EggRecord &expected, const EggR
         changedOne(q, kEggMoved);
         EggRecord after = egg;
         after.recorded = expected.recorded;
-        note(q, series, expected.id, HistoryEntry::Action::EggChanged, undo, HistoryFields(expected),
+        note(q, series, expected.id, HistoryEntry::Action::EggChanged, step, HistoryFields(expected),
              HistoryFields(after));
         return 0;
     });
 }
 
-void SeriesStore::deleteEgg(qint64 series, const EggRecord &expected, bool undo)
+void SeriesStore::deleteEgg(qint64 series, const EggRecord &expected, HistoryStep step)
 {
-    deleteEggs(series, {expected}, undo);
+    deleteEggs(series, {expected}, step);
 }
 
-void SeriesStore::deleteEggs(qint64 series, const QList<EggRecord> &expected, bool undo)
+void SeriesStore::deleteEggs(qint64 series, const QList<EggRecord> &expected, HistoryStep step)
 {
     write(kCannotWrite, [&](QSqlQuery &q) {
         for (const EggRecord &egg : expected) {
             exec(q, QStringLiteral("DELETE FROM egg WHERE ") + kEggMatches, eggMatch(series, egg), kCannotWrite,
                  m_path);
             changedOne(q, kEggMoved);
-            note(q, series, egg.id, HistoryEntry::Action::EggDeleted, undo, HistoryFields(egg), {});
+            note(q, series, egg.id, HistoryEntry::Action::EggDeleted, step, HistoryFields(egg), {});
         }
         return 0;
     });
 }
 
-qint64 SeriesStore::importSeries(const SeriesHead &head, const QList<EggRecord> &eggs, qint64 id, bool undo)
+qint64 SeriesStore::importSeries(const SeriesHead &head, const QList<EggRecord> &eggs, qint64 id, HistoryStep step)
 {
-    return write(kCannotWrite, [&](QSqlQuery &q) { return insertSeriesWithEggs(q, head, eggs, id, undo); });
+    return write(kCannotWrite, [&](QSqlQuery &q) { return insertSeriesWithEggs(q, head, eggs, id, step); });
 }
 
 qint64 SeriesStore::insertSeriesWithEggs(QSqlQuery &q, const SeriesHead &head, const QList<EggRecord> &eggs, qint64 id,
-                                         bool undo)
+                                         HistoryStep step)
 {
     const qint64 series = insertSeries(q, head, id);
-    note(q, series, 0, HistoryEntry::Action::SeriesImported, undo, {}, HistoryFields(head));
+    note(q, series, 0, HistoryEntry::Action::SeriesImported, step, {}, HistoryFields(head));
     // A number missing, or given twice in a file, becomes the next after
     // the highest so far.
     int position = 0;
@@ -1364,8 +1364,8 @@ qint64 SeriesStore::insertSeriesWithEggs(QSqlQuery &q, const SeriesHead &head, c
             egg.position = position + 1;
         position = std::max(position + 1, egg.position);
         used.insert(egg.position);
-        const EggRecord stored = insertEgg(q, series, egg, undo);
-        note(q, series, stored.id, HistoryEntry::Action::EggRecorded, undo, {}, HistoryFields(stored));
+        const EggRecord stored = insertEgg(q, series, egg, step);
+        note(q, series, stored.id, HistoryEntry::Action::EggRecorded, step, {}, HistoryFields(stored));
     }
     return series;
 }
@@ -1527,7 +1527,7 @@ SeriesStore::CopiedIn SeriesStore::copySeriesIn(const SeriesHead &head, const QL
             QList<EggRecord> fresh = eggs;
             for (EggRecord &egg : fresh)
                 egg.id = 0;
-            copied.series = insertSeriesWithEggs(q, head, fresh, 0, false);
+            copied.series = insertSeriesWithEggs(q, head, fresh, 0, HistoryStep::Done);
             copied.created = true;
             copied.added = int(fresh.size());
             return copied;
@@ -1553,7 +1553,7 @@ SeriesStore::CopiedIn SeriesStore::copySeriesIn(const SeriesHead &head, const QL
         if (result != there) {
             refuseControlCharacters(merged);
             exec(q, kSetHead, headValues(result) + QVariantList{copied.series}, kCannotWrite, m_path);
-            note(q, copied.series, 0, HistoryEntry::Action::HeadChanged, false, HistoryFields(there),
+            note(q, copied.series, 0, HistoryEntry::Action::HeadChanged, HistoryStep::Done, HistoryFields(there),
                  HistoryFields(result));
         }
 
@@ -1576,7 +1576,7 @@ SeriesStore::CopiedIn SeriesStore::copySeriesIn(const SeriesHead &head, const QL
         const auto tellDifferences = [&](const EggRecord &target, const EggRecord &here) {
             const QString eggWhere = QStringLiteral("%1, Ei Nr. %2").arg(where).arg(target.position);
             for (const FieldChange &change : ChangedFields(HistoryEntry{
-                     0, {}, {}, 1, 1, HistoryEntry::Action::EggChanged, false, HistoryFields(target), HistoryFields(here)})) {
+                     0, {}, {}, 1, 1, HistoryEntry::Action::EggChanged, HistoryStep::Done, HistoryFields(target), HistoryFields(here)})) {
                 if (change.field != QStringLiteral("Erfasst"))
                     copied.differences << differenceText(eggWhere, change.field, change.before, change.after);
             }
@@ -1598,8 +1598,8 @@ SeriesStore::CopiedIn SeriesStore::copySeriesIn(const SeriesHead &head, const QL
                 continue;
             }
             egg.id = 0; // this store gives its own
-            const EggRecord stored = insertEgg(q, copied.series, egg, false);
-            note(q, copied.series, stored.id, HistoryEntry::Action::EggRecorded, false, {}, HistoryFields(stored));
+            const EggRecord stored = insertEgg(q, copied.series, egg, HistoryStep::Done);
+            note(q, copied.series, stored.id, HistoryEntry::Action::EggRecorded, HistoryStep::Done, {}, HistoryFields(stored));
             ++copied.added;
         }
         return copied;
@@ -1647,7 +1647,7 @@ QList<HistoryEntry> SeriesStore::readHistory(const QString &where, const QVarian
         entry.series = query.value(3).toLongLong();
         entry.egg = query.value(4).toLongLong();
         entry.action = HistoryEntry::Action(query.value(5).toInt());
-        entry.undo = query.value(6).toInt() != 0;
+        entry.step = HistoryStepOf(query.value(6).toInt());
         entry.before = fieldsOf(query.value(7).toString());
         entry.after = fieldsOf(query.value(8).toString());
         entries.append(entry);

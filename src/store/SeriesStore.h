@@ -128,30 +128,30 @@ public:
     SeriesHead head(qint64 series) const;
     QList<EggRecord> eggs(qint64 series) const;
 
-    // The changes. `undo` marks those made by undoing or redoing a step.
+    // The changes. `step` says those made by undoing or redoing a step.
     qint64 createSeries(const SeriesHead &head);
     // Changes the head from `expected` to `head`.
-    void updateHead(qint64 series, const SeriesHead &expected, const SeriesHead &head, bool undo = false);
+    void updateHead(qint64 series, const SeriesHead &expected, const SeriesHead &head, HistoryStep step = HistoryStep::Done);
     // Deletes a series whose head and eggs are as expected, keeping all of
     // it in the history.
     void deleteSeries(qint64 series, const SeriesHead &expectedHead, const QList<EggRecord> &expectedEggs,
-                      bool undo = false);
+                      HistoryStep step = HistoryStep::Done);
     // Stores a new egg (its id, time and, when 0, its position are
     // assigned), or puts back one deleted before, with its id. A new egg
     // given its time of recording is stored once: sent again with the same
     // time and texts, the one stored is returned.
-    EggRecord addEgg(qint64 series, EggRecord egg, bool undo = false);
+    EggRecord addEgg(qint64 series, EggRecord egg, HistoryStep step = HistoryStep::Done);
     // The same for several eggs, all or none.
-    QList<EggRecord> addEggs(qint64 series, const QList<EggRecord> &eggs, bool undo = false);
+    QList<EggRecord> addEggs(qint64 series, const QList<EggRecord> &eggs, HistoryStep step = HistoryStep::Done);
     // Changes an egg of the series from `expected` to `egg`.
-    void updateEgg(qint64 series, const EggRecord &expected, const EggRecord &egg, bool undo = false);
+    void updateEgg(qint64 series, const EggRecord &expected, const EggRecord &egg, HistoryStep step = HistoryStep::Done);
     // Deletes an egg of the series that is still `expected`.
-    void deleteEgg(qint64 series, const EggRecord &expected, bool undo = false);
+    void deleteEgg(qint64 series, const EggRecord &expected, HistoryStep step = HistoryStep::Done);
     // Deletes several eggs of the series, all or none.
-    void deleteEggs(qint64 series, const QList<EggRecord> &expected, bool undo = false);
+    void deleteEggs(qint64 series, const QList<EggRecord> &expected, HistoryStep step = HistoryStep::Done);
     // A new series with its eggs, in one transaction; with an id (and eggs
     // with theirs), the same series put back. Returns the series' id.
-    qint64 importSeries(const SeriesHead &head, const QList<EggRecord> &eggs, qint64 id = 0, bool undo = false);
+    qint64 importSeries(const SeriesHead &head, const QList<EggRecord> &eggs, qint64 id = 0, HistoryStep step = HistoryStep::Done);
     // A series of another store copied in, in one transaction: into its
     // twin here (not in `taken`: the series of the same identity, or for
     // copies made before identities, the one holding some of its eggs, or
@@ -219,9 +219,9 @@ private:
     QString backUp(int from);
     qint64 insertSeries(QSqlQuery &query, const SeriesHead &head, qint64 id);
     qint64 insertSeriesWithEggs(QSqlQuery &query, const SeriesHead &head, const QList<EggRecord> &eggs, qint64 id,
-                                bool undo);
-    EggRecord insertEgg(QSqlQuery &query, qint64 series, EggRecord egg, bool undo);
-    void note(QSqlQuery &query, qint64 series, qint64 egg, HistoryEntry::Action action, bool undo,
+                                HistoryStep step);
+    EggRecord insertEgg(QSqlQuery &query, qint64 series, EggRecord egg, HistoryStep step);
+    void note(QSqlQuery &query, qint64 series, qint64 egg, HistoryEntry::Action action, HistoryStep step,
               const QVariantMap &before, const QVariantMap &after);
     QList<HistoryEntry> readHistory(const QString &where, const QVariantList &values) const;
 

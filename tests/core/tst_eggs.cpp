@@ -2,6 +2,7 @@
 // place: what the window, the export, the report and the store all show.
 
 #include "eggs/Evaluation.h"
+#include "eggs/History.h"
 #include "eggs/Measurement.h"
 #include "numbers/DecimalText.h"
 
@@ -15,6 +16,8 @@ private slots:
     void measurementRule();
     void evaluatedAsShown_data();
     void evaluatedAsShown();
+    void changesForTheReader_data();
+    void changesForTheReader();
 };
 
 void TestEggs::measurementRule_data()
@@ -76,6 +79,71 @@ void TestEggs::evaluatedAsShown()
     QCOMPARE(statistics.invalidCount(), egg.valid ? 0 : 1);
     QCOMPARE(statistics.gradeCount(Grade::AA), grade == QStringLiteral("AA") ? 1 : 0);
     QCOMPARE(ValidHaughUnit(weight, height).has_value(), egg.valid);
+}
+
+namespace {
+
+// "1:7,5>7,9" is a change of egg 1's height, "1:7,9>7,5-" its undo and
+// "1:7,5>7,9+" its redo.
+HistoryEntry change(const QString &text)
+{
+    HistoryEntry entry;
+    entry.series = 1;
+    entry.egg = text.section(u':', 0, 0).toLongLong();
+    entry.action = HistoryEntry::Action::EggChanged;
+    QString values = text.section(u':', 1);
+    if (values.endsWith(u'-') || values.endsWith(u'+')) {
+        entry.step = values.endsWith(u'-') ? HistoryStep::Undone : HistoryStep::Redone;
+        values.chop(1);
+    }
+    entry.before = {{QStringLiteral("Eiklarhöhe"), values.section(u'>', 0, 0)}};
+    entry.after = {{QStringLiteral("Eiklarhöhe"), values.section(u'>', 1)}};
+    return entry;
+}
+
+QString textOf(const HistoryEntry &entry)
+{
+    const QString step = entry.step == HistoryStep::Undone ? QStringLiteral("-")
+                         : entry.step == HistoryStep::Redone ? QStringLiteral("+")
+                                                             : QString();
+    return QStringLiteral("%1:%2>%3%4")
+        .arg(entry.egg)
+        .arg(entry.before.value(QStringLiteral("Eiklarhöhe")).toString(),
+             entry.after.value(QStringLiteral("Eiklarhöhe")).toString(), step);
+}
+
+} // namespace
+
+void TestEggs::changesForTheReader_data()
+{
+    QTest::addColumn<QStringList>("history");
+    QTest::addColumn<QStringList>("left");
+    QTest::newRow("a change undone leaves nothing") << QStringList{"1:7,5>7,9", "1:7,9>7,5-"} << QStringList{};
+    QTest::newRow("undone and redone: the change once, as redone")
+        << QStringList{"1:7,5>7,9", "1:7,9>7,5-", "1:7,5>7,9+"} << QStringList{"1:7,5>7,9+"};
+    QTest::newRow("churn: undo, redo, undo, redo")
+        << QStringList{"1:7,5>7,9", "1:7,9>7,5-", "1:7,5>7,9+", "1:7,9>7,5-", "1:7,5>7,9+"}
+        << QStringList{"1:7,5>7,9+"};
+    QTest::newRow("an undo whose change is not listed stays") << QStringList{"1:7,9>7,5-"} << QStringList{"1:7,9>7,5-"};
+    QTest::newRow("another egg's change between them does not part them")
+        << QStringList{"1:7,5>7,9", "2:6>6,1", "1:7,9>7,5-"} << QStringList{"2:6>6,1"};
+    QTest::newRow("an undo of an earlier change, not the last, stays")
+        << QStringList{"1:7,5>7,9", "1:7,9>8", "1:7,9>7,5-"} << QStringList{"1:7,5>7,9", "1:7,9>8", "1:7,9>7,5-"};
+    QTest::newRow("a change done again by hand is no undo")
+        << QStringList{"1:7,5>7,9", "1:7,9>7,5"} << QStringList{"1:7,5>7,9", "1:7,9>7,5"};
+}
+
+void TestEggs::changesForTheReader()
+{
+    QFETCH(QStringList, history);
+    QFETCH(QStringList, left);
+    QList<HistoryEntry> entries;
+    for (const QString &text : history)
+        entries.append(change(text));
+    QStringList shown;
+    for (const HistoryEntry &entry : WithoutUndoneSteps(entries))
+        shown << textOf(entry);
+    QCOMPARE(shown, left);
 }
 
 QTEST_APPLESS_MAIN(TestEggs)

@@ -610,7 +610,7 @@ void TestSeries::historyKeepsEveryStepAndRestores()
                                                                      : StoreEngines::server()->user());
         QVERIFY(history[i].time.isValid());
     }
-    QCOMPARE(history[4].undo, true);
+    QCOMPARE(history[4].step, HistoryStep::Undone);
     const QList<FieldChange> change = ChangedFields(history[2]);
     QCOMPARE(change.size(), 1);
     QCOMPARE(change[0].field, QStringLiteral("Gewicht"));
@@ -618,6 +618,16 @@ void TestSeries::historyKeepsEveryStepAndRestores()
     QCOMPARE(change[0].after, QStringLiteral("65"));
     QCOMPARE(history[3].before.value(QStringLiteral("Gewicht")).toString(), QStringLiteral("65"));
     QVERIFY(history[3].after.isEmpty());
+    // A redo is told apart from an undo, and the report leaves out the pair.
+    document.redo();
+    history = store.history(series);
+    QCOMPARE(history.size(), 6);
+    QCOMPARE(history[5].action, Action::EggDeleted);
+    QCOMPARE(history[5].step, HistoryStep::Redone);
+    const QList<HistoryEntry> left = WithoutUndoneSteps(ChangesAfterRecording(history));
+    QCOMPARE(left.size(), 2);
+    QCOMPARE(left[1].step, HistoryStep::Redone);
+    document.undo();
 
     // Deleted by mistake, then found in the history and put back whole.
     document.deleteEgg(series, store.eggs(series).first());
@@ -648,7 +658,7 @@ void TestSeries::historyKeepsEveryStepAndRestores()
             QVERIFY2(reason.contains(QStringLiteral("Verlauf")), qPrintable(reason));
         }
     }
-    QCOMPARE(store.history(series).size(), 7);
+    QCOMPARE(store.history(series).size(), 9);
 }
 
 void TestSeries::changesOfOtherProgramsAreSeen()

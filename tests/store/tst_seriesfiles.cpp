@@ -541,13 +541,22 @@ void TestSeriesFiles::historyCsv_data()
     HistoryEntry changed = recorded;
     changed.time = berlin(10, 0);
     changed.action = HistoryEntry::Action::EggChanged;
-    changed.undo = true;
+    changed.step = HistoryStep::Undone;
     changed.before = recorded.after;
     changed.after = HistoryFields(egg(3, "A;1", "62,75", "7,9", " rau"));
     QTest::newRow("a change undone: the fields changed, with Rückgängig")
         << QList<HistoryEntry>{changed}
         << "2026-12-01T10:00:00+01:00;prüfer;Ei geändert (Rückgängig);3;\"A;1\";Eiklarhöhe;7,5;7,9\n"
            "2026-12-01T10:00:00+01:00;prüfer;Ei geändert (Rückgängig);3;\"A;1\";Bemerkung;;\" rau\"\n";
+
+    HistoryEntry redone = changed;
+    redone.step = HistoryStep::Redone;
+    redone.after = recorded.after;
+    redone.before = changed.after;
+    QTest::newRow("a change redone: with Wiederholen")
+        << QList<HistoryEntry>{redone}
+        << "2026-12-01T10:00:00+01:00;prüfer;Ei geändert (Wiederholen);3;\"A;1\";Eiklarhöhe;7,9;7,5\n"
+           "2026-12-01T10:00:00+01:00;prüfer;Ei geändert (Wiederholen);3;\"A;1\";Bemerkung;\" rau\";\n";
 
     HistoryEntry deleted = recorded;
     deleted.action = HistoryEntry::Action::EggDeleted;
@@ -599,7 +608,7 @@ void TestSeriesFiles::reportPagesAndText()
         entry.series = 1;
         entry.egg = i;
         entry.action = HistoryEntry::Action::EggChanged;
-        entry.undo = i == 60;
+        entry.step = i == 60 ? HistoryStep::Undone : HistoryStep::Done;
         entry.before = HistoryFields(eggs[i - 1]);
         EggRecord after = eggs[i - 1];
         after.height = QStringLiteral("8,%1").arg(i % 10);

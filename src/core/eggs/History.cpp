@@ -1,5 +1,7 @@
 #include "eggs/History.h"
 
+#include <algorithm>
+
 namespace {
 
 const QStringList kEggFields{"Nr", "Kennung", "Gewicht", "Eiklarhöhe", "Bemerkung", "Erfasst"};
@@ -10,6 +12,18 @@ const QStringList kHeadFields{"Bezeichnung", "Datum", "Herde/Stall", "Alter (Woc
 const QString kUid = QStringLiteral("UUID");
 
 } // namespace
+
+HistoryStep HistoryStepOf(int stored) noexcept
+{
+    switch (stored) {
+    case 0:
+        return HistoryStep::Done;
+    case 2:
+        return HistoryStep::Redone;
+    default:
+        return HistoryStep::Undone;
+    }
+}
 
 QString HistoryActionText(HistoryEntry::Action action)
 {
@@ -30,6 +44,53 @@ QString HistoryActionText(HistoryEntry::Action action)
         return QStringLiteral("Messreihe gelöscht");
     }
     return {};
+}
+
+QString HistoryStepText(HistoryStep step)
+{
+    switch (step) {
+    case HistoryStep::Done:
+        break;
+    case HistoryStep::Undone:
+        return QStringLiteral(" (Rückgängig)");
+    case HistoryStep::Redone:
+        return QStringLiteral(" (Wiederholen)");
+    }
+    return {};
+}
+
+QString ShownHistoryValue(const QString &field, const QString &value)
+{
+    if (field == kEggFields[5]) {
+        const QDateTime moment = QDateTime::fromString(value, Qt::ISODateWithMs);
+        if (moment.isValid())
+            return moment.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    } else if (field == kHeadFields[1]) {
+        const QDate date = QDate::fromString(value, Qt::ISODate);
+        if (date.isValid())
+            return date.toString(QStringLiteral("dd.MM.yyyy"));
+    }
+    return value;
+}
+
+QList<HistoryEntry> WithoutUndoneSteps(const QList<HistoryEntry> &changes)
+{
+    // An undo or redo cancels the last change left of the same egg (or of
+    // the same series' head) when it turns exactly that back.
+    QList<HistoryEntry> left;
+    for (const HistoryEntry &entry : changes) {
+        if (entry.step != HistoryStep::Done) {
+            auto last = std::find_if(left.rbegin(), left.rend(), [&entry](const HistoryEntry &kept) {
+                return kept.series == entry.series && kept.egg == entry.egg;
+            });
+            if (last != left.rend() && last->before == entry.after && last->after == entry.before) {
+                left.erase(std::next(last).base());
+                continue;
+            }
+        }
+        left.append(entry);
+    }
+    return left;
 }
 
 QVariantMap HistoryFields(const EggRecord &egg)
@@ -100,7 +161,7 @@ QList<HistoryEntry> ChangesAfterRecording(const QList<HistoryEntry> &history)
         const bool making = entry.action == HistoryEntry::Action::SeriesCreated ||
                             entry.action == HistoryEntry::Action::SeriesImported ||
                             entry.action == HistoryEntry::Action::EggRecorded;
-        if (!making || entry.undo)
+        if (!making || entry.step != HistoryStep::Done)
             changes.append(entry);
     }
     return changes;

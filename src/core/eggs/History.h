@@ -12,6 +12,12 @@
 #include <QString>
 #include <QVariantMap>
 
+// How a change came about. Stored as its number: an older program reads
+// any but 0 as "by Rückgängig or Wiederholen".
+enum class HistoryStep { Done = 0, Undone = 1, Redone = 2 };
+// The step a stored number names; one not known is taken as undone.
+HistoryStep HistoryStepOf(int stored) noexcept;
+
 struct HistoryEntry {
     enum class Action {
         EggRecorded,    // Ei erfasst (also an egg put back by redo or undo)
@@ -29,7 +35,7 @@ struct HistoryEntry {
     qint64 series = 0;
     qint64 egg = 0;   // 0: about the series itself
     Action action = Action::EggChanged;
-    bool undo = false; // done by Rückgängig or Wiederholen
+    HistoryStep step = HistoryStep::Done;
     // The fields as they were and as they became, by their German names;
     // empty where there was or is nothing (recorded, deleted).
     QVariantMap before;
@@ -38,6 +44,16 @@ struct HistoryEntry {
 
 // "Ei erfasst", "Kopf geändert", …
 QString HistoryActionText(HistoryEntry::Action action);
+// What follows the action's text: "", " (Rückgängig)" or " (Wiederholen)".
+QString HistoryStepText(HistoryStep step);
+// A field's value as a reader sees it: a moment ("Erfasst") in local time
+// as dd.MM.yyyy HH:mm:ss, a date as dd.MM.yyyy, any other as it is.
+QString ShownHistoryValue(const QString &field, const QString &value);
+
+// The changes a reader of a report needs: a step undone and its undo (or
+// an undo and its redo) leave nothing, so an undone step and its redo are
+// what they left, once. The history itself keeps every row.
+QList<HistoryEntry> WithoutUndoneSteps(const QList<HistoryEntry> &changes);
 
 // The fields of an egg or a head, by the names the history shows.
 QVariantMap HistoryFields(const EggRecord &egg);

@@ -8,8 +8,7 @@ QList<HistoryRow> HistoryRows(const QList<HistoryEntry> &entries)
         row.time = entry.time.toLocalTime();
         row.user = entry.user;
         row.action = HistoryActionText(entry.action);
-        if (entry.undo)
-            row.action += QStringLiteral(" (Rückgängig)");
+        row.action += HistoryStepText(entry.step);
         if (entry.egg != 0) { // a deleted egg is named as it was
             const QVariantMap &egg = entry.after.isEmpty() ? entry.before : entry.after;
             row.nr = egg.value(QStringLiteral("Nr")).toString();

@@ -12,7 +12,7 @@
 struct HistoryRow {
     QDateTime time; // local time
     QString user;
-    QString action; // "Ei geändert", with " (Rückgängig)" for an undo or redo
+    QString action; // "Ei geändert", with " (Rückgängig)" or " (Wiederholen)"
     QString nr;     // the egg's Nr and Kennung; empty for the head
     QString ident;
     QString field; // empty for an entry that changed no field
