@@ -55,6 +55,8 @@ private slots:
     void entryStaysWithItsSeries();
     void failedRecordLeavesNothingStale();
     void identFollowsTheHighestPresent();
+    void secondBenchNeverGivesAKennungTwice_data();
+    void secondBenchNeverGivesAKennungTwice();
     void eggOutsideTheRangesIsStoredWithItsReason_data();
     void eggOutsideTheRangesIsStoredWithItsReason();
     void deletingSelectedEggsIsOneStep();
@@ -609,6 +611,45 @@ void TestSeriesWindow::identFollowsTheHighestPresent()
     QVERIFY(model->setData(model->index(1, EggTableModel::Kennung), QStringLiteral("A-09")));
     QCoreApplication::processEvents();
     QCOMPARE(named(QStringLiteral("Kennung"))->text(), QStringLiteral("A-10"));
+}
+
+void TestSeriesWindow::secondBenchNeverGivesAKennungTwice_data()
+{
+    QTest::addColumn<QString>("typed");  // the Kennung typed, or empty to keep the proposed "2"
+    QTest::addColumn<QString>("theirs"); // the Kennung the other bench records
+    QTest::addColumn<QString>("stored"); // the Kennung of the egg stored here; empty: refused
+    QTest::newRow("a proposed Kennung follows the other bench") << "" << "2" << "3";
+    QTest::newRow("a typed Kennung another egg has now is refused") << "A7" << "A7" << "";
+    QTest::newRow("a typed Kennung nobody has is stored") << "7" << "2" << "7";
+}
+
+void TestSeriesWindow::secondBenchNeverGivesAKennungTwice()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, theirs);
+    QFETCH(QString, stored);
+    typeEgg(QStringLiteral("60"), QStringLiteral("6"));
+    const qint64 series = m_window->currentSeries();
+    QCOMPARE(named(QStringLiteral("Kennung"))->text(), QStringLiteral("2"));
+    if (!typed.isEmpty())
+        named(QStringLiteral("Kennung"))->setText(typed);
+    // The other bench records just before Enter here: before this window's
+    // watch has seen it.
+    SeriesStore other(path());
+    other.addEgg(series, EggRecord{0, 0, theirs, QStringLiteral("61"), QStringLiteral("6"), {}, {}, {}});
+    typeEgg(QStringLiteral("62"), QStringLiteral("7"));
+
+    QStringList idents;
+    for (const EggRecord &egg : other.eggs(series))
+        idents << egg.ident;
+    if (stored.isEmpty()) {
+        QCOMPARE(idents, (QStringList{"1", theirs}));
+        QCOMPARE(status(), QStringLiteral("Kennung „A7“ hat schon Ei Nr. 2 dieser Messreihe"));
+        QCOMPARE(QApplication::focusWidget(), named(QStringLiteral("Kennung")));
+        QCOMPARE(named(QStringLiteral("Gewicht"))->text(), QStringLiteral("62")); // nothing typed is lost
+    } else {
+        QCOMPARE(idents, (QStringList{"1", theirs, stored}));
+    }
 }
 
 void TestSeriesWindow::eggOutsideTheRangesIsStoredWithItsReason_data()
