@@ -15,9 +15,9 @@ def wait(what, find, seconds=10):
     sys.exit(f"not found: {what}")
 
 
-def application():
+def application(pid=None):
     for app in pyatspi.Registry.getDesktop(0):
-        if app is not None and app.name == "Haugh":
+        if app is not None and app.name == "Haugh" and (pid is None or app.get_process_id() == pid):
             return app
     return None
 

@@ -6,6 +6,9 @@
                             is refused, and no older step is replayed after
     series.py imported      a series imported by another program appears
     series.py check         the three eggs are there after a restart
+    series.py two PID PID   a second window (the second process) shows the
+                            same series; an egg recorded in each, the second
+                            at once after the first: five Kennungen, none twice
 """
 import subprocess
 import sys
@@ -54,6 +57,47 @@ def statistic(app, name):
         app, lambda n: n.getRole() == pyatspi.ROLE_LABEL and n.description == name))
     return label.name
 
+
+def choose_recorded(app):
+    """Shows the series recorded here, not the neighbour's."""
+    series = wait("the series list", lambda: descendant(app, named("Messreihen", pyatspi.ROLE_TABLE)))
+    wait("both series", lambda: True if rows(series) == 2 else None)
+    for row in range(rows(series)):
+        if cell(series, row, 0) != "Nachbar":
+            click(series.queryTable().getAccessibleAt(row, 0))
+
+
+def click(node):
+    box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    subprocess.run(["xdotool", "mousemove", "--sync", str(box.x + box.width // 2), str(box.y + box.height // 2),
+                    "click", "1"], check=True)
+    time.sleep(0.3)
+
+
+def record_in(app, pid, weight, height):
+    """Brings the window of process pid to the front and records an egg there."""
+    window = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", "Messreihen"],
+                            check=True, capture_output=True, text=True).stdout.split()[0]
+    subprocess.run(["xdotool", "windowactivate", "--sync", window], check=True)
+    time.sleep(0.3)
+    click(wait("the weight field", lambda: descendant(app, named("Gewicht", pyatspi.ROLE_TEXT))))
+    for value in (weight, height):
+        type_keys(value)
+        key("Return")
+
+
+if sys.argv[1] == "two":
+    first, second = (wait(f"the program {pid}", lambda pid=pid: application(pid)) for pid in map(int, sys.argv[2:4]))
+    choose_recorded(second)
+    wait("three eggs in the second window", lambda: True if rows(eggs_table(second)) == 3 else None)
+    record_in(second, sys.argv[3], "61", "6")
+    wait("four eggs in the second window", lambda: True if rows(eggs_table(second)) == 4 else None)
+    # At once, before the first window's watch may have seen it.
+    record_in(first, sys.argv[2], "63", "7")
+    for app in (first, second):
+        table = wait("five eggs", lambda app=app: (lambda t: t if rows(t) == 5 else None)(eggs_table(app)))
+        expect("Kennungen", [cell(table, row, 1) for row in range(5)], ["1", "2", "3", "4", "5"])
+    sys.exit(0)
 
 app = wait("the application Haugh", application)
 if sys.argv[1] == "record":
@@ -118,13 +162,7 @@ elif sys.argv[1] == "imported":
     expect("eggs of the shown series", rows(eggs_table(app)), 3)
 else:
     # The list shows the newest series first: the one recorded is chosen.
-    series = wait("the series list", lambda: descendant(app, named("Messreihen", pyatspi.ROLE_TABLE)))
-    wait("both series", lambda: True if rows(series) == 2 else None)
-    for row in range(rows(series)):
-        if cell(series, row, 0) != "Nachbar":
-            box = series.queryTable().getAccessibleAt(row, 0).queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-            subprocess.run(["xdotool", "mousemove", "--sync", str(box.x + box.width // 2),
-                            str(box.y + box.height // 2), "click", "1"], check=True)
+    choose_recorded(app)
     table = wait("three eggs", lambda: (lambda t: t if rows(t) == 3 else None)(eggs_table(app)))
     for row, (w, h, hu, _) in enumerate(EGGS):
         expect(f"egg {row + 1} after the restart", (cell(table, row, 2), cell(table, row, 3), cell(table, row, 4)),

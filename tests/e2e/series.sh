@@ -4,7 +4,8 @@
 # HU, grades and mean; a weight "-62" refused; an undo refused while another
 # program holds the database; a series imported by another program appearing
 # in the open window; then the program is killed outright, started again,
-# and the three eggs are still there.
+# and the three eggs are still there; last a second window on the same
+# series, and an egg recorded in each.
 #   series.sh PROGRAM
 set -euo pipefail
 if [ -z "${HAUGH_A11Y_SESSION:-}" ]; then
@@ -39,6 +40,13 @@ echo "killed with SIGKILL"
 
 start_series
 /usr/bin/python3 "$here/series.py" check || fail "the eggs were not found after the kill"
+echo "three eggs recorded, killed, and found again"
+
+first=$app
+start_series
+/usr/bin/python3 "$here/series.py" two "$first" "$app" || fail "two windows on one series went wrong"
+stop_process "$app"
+app=$first
 stop_process "$app"
 app=
-echo "three eggs recorded, killed, and found again"
+echo "two windows recorded into one series, each Kennung once"
