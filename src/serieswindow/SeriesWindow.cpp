@@ -405,11 +405,18 @@ void SeriesWindow::buildLayout()
     m_list->setContextMenuPolicy(Qt::ActionsContextMenu);
     m_list->setWordWrap(false);
     m_list->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    m_filteredOut = new QLabel(QStringLiteral("Gezeigte Messreihe ist ausgefiltert"), listSide);
+    m_filteredOut->setAccessibleName(QStringLiteral("Gezeigte Messreihe ist ausgefiltert"));
+    m_filteredOut->hide();
     listLayout->addWidget(m_search);
+    listLayout->addWidget(m_filteredOut);
     listLayout->addWidget(m_list, 1);
     listLayout->addWidget(newButton);
     connect(newButton, &QPushButton::clicked, this, Guarded([this] { newSeries(); }));
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) { m_filterModel->setSearchText(text); });
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_filterModel->setSearchText(text);
+        selectInList(m_series);
+    });
 
     // The chosen series: head, eggs, entry row.
     auto *seriesSide = new QWidget(m_splitter);
@@ -720,10 +727,21 @@ void SeriesWindow::showSeries(qint64 series)
 
 void SeriesWindow::selectInList(qint64 series)
 {
+    // Exactly the shown series is marked, and in view; when the search
+    // hides it, none is, and the list says so.
     const int row = m_listModel->rowOf(series);
-    const QModelIndex shown = m_filterModel->mapFromSource(m_listModel->index(row, 0));
-    if (row >= 0 && shown.isValid() && m_list->currentIndex().row() != shown.row())
-        m_list->setCurrentIndex(shown);
+    const QModelIndex shown = row < 0 ? QModelIndex() : m_filterModel->mapFromSource(m_listModel->index(row, 0));
+    m_filteredOut->setVisible(row >= 0 && !shown.isValid());
+    if (!shown.isValid()) {
+        m_list->selectionModel()->clearSelection();
+        return;
+    }
+    // A row chosen by a click is current already, and keeps the rows chosen
+    // with it for a comparison.
+    if (m_list->currentIndex().row() != shown.row())
+        m_list->selectionModel()->setCurrentIndex(shown, QItemSelectionModel::ClearAndSelect |
+                                                             QItemSelectionModel::Rows);
+    m_list->scrollTo(shown);
 }
 
 void SeriesWindow::keepEntry()

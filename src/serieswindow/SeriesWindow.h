@@ -158,6 +158,7 @@ private:
     QSplitter *m_sideSplitter = nullptr;
     QLineEdit *m_search = nullptr;
     QTableView *m_list = nullptr;
+    QLabel *m_filteredOut = nullptr; // says that the search hides the shown series
     QLineEdit *m_name = nullptr;
     QLineEdit *m_date = nullptr;
     QToolButton *m_datePicker = nullptr;

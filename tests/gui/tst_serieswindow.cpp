@@ -63,6 +63,7 @@ private slots:
     void deletingASeriesFromTheList();
     void searchFindsAnyHeadFieldAndTheDate_data();
     void searchFindsAnyHeadFieldAndTheDate();
+    void listMarksExactlyTheShownSeries();
     void menusSayWhatTheyDo();
     void keyboardRunsFromTheHeadToTheEntryRow();
     void twelveEggsShowOnALaptopScreen();
@@ -787,6 +788,55 @@ void TestSeriesWindow::searchFindsAnyHeadFieldAndTheDate()
     QCOMPARE(names, found);
     if (!found.isEmpty() && search == QStringLiteral("brandt"))
         QCOMPARE(list->index(0, SeriesListModel::Date).data().toString(), QStringLiteral("26.08.2023"));
+}
+
+void TestSeriesWindow::listMarksExactlyTheShownSeries()
+{
+    QTableView *list = view(QStringLiteral("Messreihen"));
+    const auto marked = [list] {
+        QStringList names;
+        for (const QModelIndex &row : list->selectionModel()->selectedRows(SeriesListModel::Name))
+            names << row.data().toString();
+        return names;
+    };
+    QLabel *filteredOut = nullptr;
+    for (QLabel *label : m_window->findChildren<QLabel *>()) {
+        if (label->accessibleName() == QStringLiteral("Gezeigte Messreihe ist ausgefiltert"))
+            filteredOut = label;
+    }
+    QVERIFY(filteredOut);
+    for (int i = 1; i <= 40; ++i)
+        addSeries(QStringLiteral("Stall %1").arg(i), QDate(2026, 1, 1).addDays(i));
+    const auto show = [&](const QString &name) {
+        for (int row = 0; row < list->model()->rowCount(); ++row) {
+            if (list->model()->index(row, SeriesListModel::Name).data().toString() == name)
+                list->setCurrentIndex(list->model()->index(row, 0));
+        }
+    };
+    named(QStringLiteral("Suche"))->setText(QStringLiteral("Stall 3"));
+    show(QStringLiteral("Stall 30"));
+    const qint64 shown = m_window->currentSeries();
+    QCOMPARE(named(QStringLiteral("Bezeichnung"))->text(), QStringLiteral("Stall 30"));
+
+    // Hidden by the search: nothing marked, the list says so, the head stays.
+    named(QStringLiteral("Suche"))->setText(QStringLiteral("Stall 4"));
+    QVERIFY(marked().isEmpty());
+    QVERIFY(filteredOut->isVisibleTo(m_window.get()));
+    QCOMPARE(m_window->currentSeries(), shown);
+    QCOMPARE(named(QStringLiteral("Bezeichnung"))->text(), QStringLiteral("Stall 30"));
+
+    // Shown again: exactly its row is marked, and in view.
+    named(QStringLiteral("Suche"))->clear();
+    QCOMPARE(marked(), QStringList{"Stall 30"});
+    QVERIFY(!filteredOut->isVisibleTo(m_window.get()));
+    const int row = list->selectionModel()->selectedRows().first().row();
+    QVERIFY(list->viewport()->rect().contains(list->visualRect(list->model()->index(row, 0))));
+
+    // A new series after a search: only it is marked.
+    named(QStringLiteral("Suche"))->setText(QStringLiteral("Stall 3"));
+    action(QStringLiteral("Neue Messreihe"))->trigger();
+    QVERIFY(m_window->currentSeries() != shown);
+    QCOMPARE(marked(), QStringList{named(QStringLiteral("Bezeichnung"))->text()});
 }
 
 void TestSeriesWindow::menusSayWhatTheyDo()
