@@ -705,8 +705,12 @@ void TestCommandLine::savedFileAndItsFolderAreSynced()
     trace.start(QStringLiteral("strace"), {"-f", "-e", "trace=openat,rename,fsync", "-o", dir.filePath("trace"),
                                            HAUGH_PROGRAM, "--table", "45", "75", "2,5", "7,5", "--csv", file});
     QVERIFY(trace.waitForFinished(120000));
-    if (trace.exitCode() != 0)
+    // strace ends with the program's own code: only its own refusal to
+    // trace (a container without ptrace) skips.
+    const QByteArray traceErrors = trace.readAllStandardError();
+    if (traceErrors.startsWith("strace: ") && traceErrors.contains("ptrace"))
         QSKIP("strace cannot follow the program here");
+    QVERIFY2(trace.exitStatus() == QProcess::NormalExit && trace.exitCode() == 0, traceErrors.constData());
     QFile log(dir.filePath(QStringLiteral("trace")));
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QString calls = QString::fromLocal8Bit(log.readAll());
@@ -782,7 +786,12 @@ void TestCommandLine::batchAnswersLineByLine()
     piped.input = input;
     const Run answer = run(QStringList{"--batch", "-"} + options, piped);
     QCOMPARE(answer.exitCode, exitCode);
-    QVERIFY2(answer.out.startsWith(output), answer.out.left(200).constData());
+    if (output.isEmpty())
+        QVERIFY2(answer.out.isEmpty(), answer.out.left(200).constData());
+    else
+        QVERIFY2(answer.out.startsWith(output), answer.out.left(200).constData());
+    if (exitCode == 0)
+        QVERIFY2(answer.err.isEmpty(), answer.err.left(200).constData());
     if (exitCode == 2)
         QVERIFY(answer.err.contains("--trenner") && answer.err.contains("Aufruf:"));
 }

@@ -189,7 +189,11 @@ void TestSeriesFiles::seriesCommands()
         QFile written(file);
         const QByteArray output = written.open(QIODevice::ReadOnly) ? written.readAll() : answer.out;
         QVERIFY2(output.contains(out.toUtf8()), output.left(300).constData());
-        QVERIFY2(answer.err.contains(err.toUtf8()), answer.err.constData());
+        // An empty text expected says "nothing", not "anything".
+        if (err.isEmpty())
+            QVERIFY2(answer.err.isEmpty(), answer.err.constData());
+        else
+            QVERIFY2(answer.err.contains(err.toUtf8()), answer.err.constData());
         if (arguments.first() == QStringLiteral("--series-import"))
             break; // a second import would be a second series
     }
