@@ -207,6 +207,14 @@ QString reasonOf(const QSqlDatabase &db)
     return reasonOf(db.lastError(), db.driver() ? db.driver()->dbmsType() : QSqlDriver::UnknownDbms);
 }
 
+// A connection to the server refused: by libpq's status, whose texts a
+// German desktop gets translated, before the texts themselves.
+QString connectionReason(const QSqlDatabase &db, const QString &location)
+{
+    const QString unanswered = UnansweredReason(ParseServerAddress(location));
+    return unanswered.isEmpty() ? reasonOf(db) : unanswered;
+}
+
 [[noreturn]] void fail(const QString &what, const QString &path, const QString &reason)
 {
     throw EHaughError(QStringLiteral("%1: %2 (%3)").arg(what, path, reason));
@@ -674,7 +682,7 @@ void SeriesStore::openServer(Missing missing, Access access)
     db.setDatabaseName(address.database);
     db.setConnectOptions(address.options);
     if (!db.open())
-        fail(kCannotRead, m_path, reasonOf(db));
+        fail(kCannotRead, m_path, connectionReason(db, m_location));
 
     QSqlQuery query(db);
     setUpSession(query, kCannotRead);
@@ -1772,7 +1780,7 @@ void SeriesStore::reconnectIfLost(const QString &what) const
         return;
     db.close(); // the lost session's notifier and subscriptions go with it
     if (!db.open())
-        fail(what, m_path, reasonOf(db));
+        fail(what, m_path, connectionReason(db, m_location));
     QSqlQuery query(db);
     setUpSession(query, what);
     // A new session listens to nothing yet.

@@ -1058,6 +1058,11 @@ void TestSeriesWindow::serverGoneKeepsTheEggTypedAndStoresItOnce()
     ModalBoxes boxes;
     // The status line says it, once; the egg stays typed however often it is sent.
     QTRY_VERIFY_WITH_TIMEOUT(status().startsWith(QStringLiteral("Datenbank nicht erreichbar")), 10000);
+    // A stopped server, not a failed login, in any language of the desktop.
+    QVERIFY2(status().contains(QStringLiteral("der Server antwortet nicht")) ||
+                 status().contains(QStringLiteral("die Verbindung zum Server ist abgebrochen")),
+             qPrintable(status()));
+    QVERIFY2(!status().contains(QStringLiteral("Anmeldung")), qPrintable(status()));
     typeEgg(QStringLiteral("61"), QStringLiteral("7"));
     for (int i = 0; i < 3; ++i)
         QTest::keyClick(named(QStringLiteral("Eiklarhöhe")), Qt::Key_Return);

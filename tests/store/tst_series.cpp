@@ -983,11 +983,17 @@ void TestSeries::serverGoneAndBackLosesNothing()
     QVERIFY2(!server.isRunning(), qPrintable(server.logTail()));
     EggRecord typed = egg(QStringLiteral("61"));
     typed.recorded = QDateTime::currentDateTimeUtc();
-    QVERIFY(!failureOf([&] { document.recordEgg(series, typed); }).isEmpty());
+    // Told by libpq's status, not by its texts, which follow the desktop's
+    // language: a stopped server is never a failed login.
+    const QString gone = QStringLiteral("der Server antwortet nicht (gestoppt, oder das Netz ist unterbrochen)");
+    const QString failure = failureOf([&] { document.recordEgg(series, typed); });
+    QVERIFY2(failure.contains(QStringLiteral("die Verbindung zum Server ist abgebrochen")) || failure.contains(gone),
+             qPrintable(failure));
     // Said once while it is gone, however often it is looked for.
     for (int i = 0; i < 3; ++i)
         document.checkForChanges();
     QCOMPARE(said.size(), 1);
+    QVERIFY2(said.first().contains(gone), qPrintable(said.first()));
 
     server.start();
     QVERIFY2(server.isRunning(), qPrintable(server.error()));
