@@ -40,6 +40,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSplitter>
@@ -298,6 +299,8 @@ void SeriesWindow::attachDocument(std::unique_ptr<SeriesStore> store)
     connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
                 Guarded([this, current] {
+                    if (m_filtering)
+                        return;
                     const qint64 series = m_listModel->seriesAt(m_filterModel->mapToSource(current).row());
                     try {
                         if (series && series != m_series)
@@ -414,7 +417,12 @@ void SeriesWindow::buildLayout()
     listLayout->addWidget(newButton);
     connect(newButton, &QPushButton::clicked, this, Guarded([this] { newSeries(); }));
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
-        m_filterModel->setSearchText(text);
+        {
+            // A row hidden by the search hands "current" to a neighbour:
+            // that shows no other series.
+            const QScopedValueRollback filtering(m_filtering, true);
+            m_filterModel->setSearchText(text);
+        }
         selectInList(m_series);
     });
 

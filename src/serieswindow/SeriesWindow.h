@@ -159,6 +159,7 @@ private:
     QLineEdit *m_search = nullptr;
     QTableView *m_list = nullptr;
     QLabel *m_filteredOut = nullptr; // says that the search hides the shown series
+    bool m_filtering = false;        // the search moves the list's current row, not the user
     QLineEdit *m_name = nullptr;
     QLineEdit *m_date = nullptr;
     QToolButton *m_datePicker = nullptr;

@@ -5,6 +5,8 @@
 #include "eggs/Evaluation.h"
 #include "output/SystemReason.h"
 
+#include <libpq-fe.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -30,6 +32,7 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -207,11 +210,53 @@ QString reasonOf(const QSqlDatabase &db)
     return reasonOf(db.lastError(), db.driver() ? db.driver()->dbmsType() : QSqlDriver::UnknownDbms);
 }
 
+// Why no connection could be made, when libpq's own status tells it apart
+// from a refused login: nothing answers there, or the server is starting
+// or stopping. Empty when a server answered (a login, database or right
+// refused). libpq's texts are translated, so they are not read.
+QString unansweredReason(const ServerAddress &address)
+{
+    QList<QByteArray> keys;
+    QList<QByteArray> values;
+    const auto set = [&](const char *key, const QString &value) {
+        if (!value.isEmpty()) {
+            keys << key;
+            values << value.toUtf8();
+        }
+    };
+    set("host", address.host);
+    set("port", address.port > 0 ? QString::number(address.port) : QString());
+    set("user", address.user);
+    set("dbname", address.database);
+    for (const QString &option : address.options.split(u';', Qt::SkipEmptyParts)) {
+        keys << option.section(u'=', 0, 0).toUtf8();
+        values << option.section(u'=', 1).toUtf8();
+    }
+    std::vector<const char *> keywords;
+    std::vector<const char *> settings;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        keywords.push_back(keys[i].constData());
+        settings.push_back(values[i].constData());
+    }
+    keywords.push_back(nullptr);
+    settings.push_back(nullptr);
+    switch (PQpingParams(keywords.data(), settings.data(), 0)) {
+    case PQPING_NO_RESPONSE:
+        return QStringLiteral("der Server antwortet nicht (gestoppt, oder das Netz ist unterbrochen)");
+    case PQPING_REJECT:
+        return QStringLiteral("der Server hält gerade an oder startet; gleich noch einmal versuchen");
+    case PQPING_OK:
+    case PQPING_NO_ATTEMPT:
+        break;
+    }
+    return {};
+}
+
 // A connection to the server refused: by libpq's status, whose texts a
 // German desktop gets translated, before the texts themselves.
 QString connectionReason(const QSqlDatabase &db, const QString &location)
 {
-    const QString unanswered = UnansweredReason(ParseServerAddress(location));
+    const QString unanswered = unansweredReason(ParseServerAddress(location));
     return unanswered.isEmpty() ? reasonOf(db) : unanswered;
 }
 

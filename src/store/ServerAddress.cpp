@@ -2,15 +2,12 @@
 
 #include "HaughError.h"
 
-#include <libpq-fe.h>
-
 #include <QRegularExpression>
 #include <QStringList>
 #include <QUrl>
 #include <QUrlQuery>
 
 #include <algorithm>
-#include <vector>
 
 namespace {
 
@@ -39,7 +36,8 @@ QString masked(const QString &text)
         if (colon >= 0 && colon < at)
             shown.replace(colon + 1, at - colon - 1, QStringLiteral("***"));
     }
-    static const QRegularExpression password(QStringLiteral("([?&]password=)[^&]*"));
+    static const QRegularExpression password(QStringLiteral("([?&](?:ssl)?password=)[^&]*"),
+                                             QRegularExpression::CaseInsensitiveOption);
     shown.replace(password, QStringLiteral("\\1***"));
     return shown;
 }
@@ -162,42 +160,4 @@ ServerAddress ParseServerAddress(const QString &typed)
     if (address.database.isEmpty())
         refuse(text, QStringLiteral("sie nennt keine Datenbank, etwa postgresql://labor@server/haugh"));
     return address;
-}
-
-QString UnansweredReason(const ServerAddress &address)
-{
-    QList<QByteArray> keys;
-    QList<QByteArray> values;
-    const auto set = [&](const char *key, const QString &value) {
-        if (!value.isEmpty()) {
-            keys << key;
-            values << value.toUtf8();
-        }
-    };
-    set("host", address.host);
-    set("port", address.port > 0 ? QString::number(address.port) : QString());
-    set("user", address.user);
-    set("dbname", address.database);
-    for (const QString &option : address.options.split(u';', Qt::SkipEmptyParts)) {
-        keys << option.section(u'=', 0, 0).toUtf8();
-        values << option.section(u'=', 1).toUtf8();
-    }
-    std::vector<const char *> keywords;
-    std::vector<const char *> settings;
-    for (qsizetype i = 0; i < keys.size(); ++i) {
-        keywords.push_back(keys[i].constData());
-        settings.push_back(values[i].constData());
-    }
-    keywords.push_back(nullptr);
-    settings.push_back(nullptr);
-    switch (PQpingParams(keywords.data(), settings.data(), 0)) {
-    case PQPING_NO_RESPONSE:
-        return QStringLiteral("der Server antwortet nicht (gestoppt, oder das Netz ist unterbrochen)");
-    case PQPING_REJECT:
-        return QStringLiteral("der Server hält gerade an oder startet; gleich noch einmal versuchen");
-    case PQPING_OK:
-    case PQPING_NO_ATTEMPT:
-        break;
-    }
-    return {};
 }

@@ -30,9 +30,3 @@ bool IsServerAddress(const QString &text) noexcept;
 
 // Throws EHaughError saying what is wrong with the address.
 ServerAddress ParseServerAddress(const QString &text);
-
-// Why no connection could be made, when libpq's own status tells it apart
-// from a refused login: nothing answers there, or the server is starting
-// or stopping. Empty when a server answered (a login, database or right
-// refused). libpq's texts are translated, so they are not read.
-QString UnansweredReason(const ServerAddress &address);

@@ -129,6 +129,8 @@ void TestEggs::changesForTheReader_data()
         << QStringList{"1:7,5>7,9", "2:6>6,1", "1:7,9>7,5-"} << QStringList{"2:6>6,1"};
     QTest::newRow("an undo of an earlier change, not the last, stays")
         << QStringList{"1:7,5>7,9", "1:7,9>8", "1:7,9>7,5-"} << QStringList{"1:7,5>7,9", "1:7,9>8", "1:7,9>7,5-"};
+    QTest::newRow("a redo never cancels a change done by hand")
+        << QStringList{"1:7>8", "1:8>7", "1:7>8-", "1:8>7+"} << QStringList{"1:7>8", "1:8>7+"};
     QTest::newRow("a change done again by hand is no undo")
         << QStringList{"1:7,5>7,9", "1:7,9>7,5"} << QStringList{"1:7,5>7,9", "1:7,9>7,5"};
 }

@@ -818,7 +818,12 @@ void TestSeriesWindow::listMarksExactlyTheShownSeries()
     const qint64 shown = m_window->currentSeries();
     QCOMPARE(named(QStringLiteral("Bezeichnung"))->text(), QStringLiteral("Stall 30"));
 
-    // Hidden by the search: nothing marked, the list says so, the head stays.
+    // Hidden by the search, typed letter by letter, while other rows stay:
+    // nothing marked, the list says so, the head stays.
+    named(QStringLiteral("Suche"))->clear();
+    QTest::keyClicks(named(QStringLiteral("Suche")), QStringLiteral("Stall 33"));
+    QCOMPARE(m_window->currentSeries(), shown);
+    QVERIFY(marked().isEmpty());
     named(QStringLiteral("Suche"))->setText(QStringLiteral("Stall 4"));
     QVERIFY(marked().isEmpty());
     QVERIFY(filteredOut->isVisibleTo(m_window.get()));

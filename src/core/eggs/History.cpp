@@ -75,15 +75,19 @@ QString ShownHistoryValue(const QString &field, const QString &value)
 
 QList<HistoryEntry> WithoutUndoneSteps(const QList<HistoryEntry> &changes)
 {
-    // An undo or redo cancels the last change left of the same egg (or of
-    // the same series' head) when it turns exactly that back.
+    // An undo cancels the last change left of the same egg (or of the same
+    // series' head) when it is that user's step, done or redone, and turns
+    // exactly that back; a redo cancels an undo so. A change done by hand
+    // is never cancelled by a redo.
     QList<HistoryEntry> left;
     for (const HistoryEntry &entry : changes) {
         if (entry.step != HistoryStep::Done) {
             auto last = std::find_if(left.rbegin(), left.rend(), [&entry](const HistoryEntry &kept) {
                 return kept.series == entry.series && kept.egg == entry.egg;
             });
-            if (last != left.rend() && last->before == entry.after && last->after == entry.before) {
+            const bool itsStep = last != left.rend() && last->user == entry.user &&
+                                 (entry.step == HistoryStep::Redone) == (last->step == HistoryStep::Undone);
+            if (itsStep && last->before == entry.after && last->after == entry.before) {
                 left.erase(std::next(last).base());
                 continue;
             }
