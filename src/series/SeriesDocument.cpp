@@ -224,9 +224,9 @@ void SeriesDocument::pushEggStep(const QString &text, qint64 series, const QList
     emit eggsChanged(series);
 }
 
-EggRecord SeriesDocument::recordEgg(qint64 series, const EggRecord &egg)
+EggRecord SeriesDocument::recordEgg(qint64 series, const EggRecord &egg, bool ownIdent)
 {
-    const EggRecord stored = m_store->addEgg(series, egg);
+    const EggRecord stored = ownIdent ? m_store->addEggWithOwnIdent(series, egg) : m_store->addEgg(series, egg);
     pushEggStep(tr("Ei %1 erfassen").arg(stored.position), series, {stored}, true);
     return stored;
 }

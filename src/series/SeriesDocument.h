@@ -39,7 +39,9 @@ public:
     QUndoStack &undoStack() noexcept { return m_undo; }
 
     // The edits, each one undo step. Throw EHaughError when the store fails.
-    EggRecord recordEgg(qint64 series, const EggRecord &egg);
+    // With `ownIdent`, a Kennung another egg of the series has is refused
+    // (EIdentTaken) under the store's write lock.
+    EggRecord recordEgg(qint64 series, const EggRecord &egg, bool ownIdent = false);
     void editEgg(qint64 series, const EggRecord &before, const EggRecord &after);
     void deleteEgg(qint64 series, const EggRecord &egg);
     void deleteEggs(qint64 series, const QList<EggRecord> &eggs);

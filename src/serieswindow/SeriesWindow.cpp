@@ -1091,33 +1091,30 @@ void SeriesWindow::recordEgg()
     // returns that egg instead of storing it twice.
     const bool again = m_unsent && m_unsent->ident == egg.ident && m_unsent->weight == egg.weight &&
                        m_unsent->height == egg.height && m_unsentSeries == m_series;
-    // Another bench may have recorded into this series since its eggs were
-    // read: a proposed Kennung follows what is stored now; one the user
-    // typed that another egg has now is refused.
-    QList<EggRecord> present;
-    try {
-        if (!again && !egg.ident.isEmpty() && !m_document->isUnreachable())
-            present = m_document->store().eggs(m_series);
-    } catch (const EHaughError &) {
-        // Out of reach: the recording below meets the same fault and says it.
-    }
-    const auto holder = std::find_if(present.cbegin(), present.cend(),
-                                     [&egg](const EggRecord &other) { return other.ident == egg.ident; });
-    if (holder != present.cend() && egg.ident == m_proposedIdent) {
-        proposeIdent(nextIdent(present));
-        egg.ident = m_proposedIdent;
-    } else if (holder != present.cend()) {
-        return refuseField(m_ident, QStringLiteral("Kennung „%1“ hat schon Ei Nr. %2 dieser Messreihe")
-                                        .arg(egg.ident)
-                                        .arg(holder->position));
-    }
     egg.recorded = again ? m_unsent->recorded : QDateTime::currentDateTimeUtc();
     m_unsent = egg;
     m_unsentSeries = m_series;
     // Stored as typed; the fields are emptied only once it is.
     EggRecord stored;
     try {
-        stored = m_document->recordEgg(m_series, egg);
+        // Another bench may have recorded into this series since its eggs
+        // were read: the store refuses a Kennung another egg has. A proposed
+        // one then moves on past the eggs stored now; one the user typed is
+        // refused in its field.
+        for (;;) {
+            try {
+                stored = m_document->recordEgg(m_series, egg, true);
+                break;
+            } catch (const EIdentTaken &taken) {
+                if (egg.ident != m_proposedIdent)
+                    return refuseField(m_ident, taken.message());
+                const QString next = nextIdent(m_document->store().eggs(m_series));
+                showStatus(QStringLiteral("Kennung %1 ist inzwischen vergeben: das Ei wird als %2 erfasst")
+                               .arg(egg.ident, next));
+                proposeIdent(next);
+                egg.ident = next;
+            }
+        }
     } catch (const EHaughError &failure) {
         // A gauge sends again and again: the same fault once in a box,
         // then only in the status line; a store known to be out of reach

@@ -1320,37 +1320,58 @@ EggRecord SeriesStore::addEgg(qint64 series, EggRecord egg, HistoryStep step)
     return addEggs(series, {egg}, step).first();
 }
 
+EIdentTaken::EIdentTaken(const QString &ident, int holder)
+    : EStoreConflict(QStringLiteral("Kennung „%1“ hat schon Ei Nr. %2 dieser Messreihe").arg(ident).arg(holder))
+{
+}
+
 QList<EggRecord> SeriesStore::addEggs(qint64 series, const QList<EggRecord> &eggs, HistoryStep step)
 {
-    return write(kCannotWrite, [&](QSqlQuery &q) {
-        if (!hasSeries(series))
-            throw EStoreConflict(QStringLiteral("Das Ei wurde nicht gespeichert: die Messreihe gibt es nicht mehr"));
-        QList<EggRecord> stored;
-        for (const EggRecord &egg : eggs) {
-            if (egg.id > 0) {
-                exec(q, QStringLiteral("SELECT 1 FROM egg WHERE id = ?"), {egg.id}, kCannotWrite, m_path);
-                if (nextRow(q, m_path))
-                    throw EStoreConflict(QStringLiteral("Das Ei wurde nicht gespeichert: es ist schon gespeichert"));
-            } else if (egg.recorded.isValid()) {
-                // Sent again after the answer was lost (a server gone while it
-                // committed): the egg of that moment is there already, and is
-                // not stored twice.
-                exec(q,
-                     QStringLiteral("SELECT %1 FROM egg WHERE series_id = ? AND recorded = ? AND ident = ? AND "
-                                    "weight = ? AND height = ? AND remark = ?")
-                         .arg(eggColumns()),
-                     {series, timeText(egg.recorded), egg.ident, egg.weight, egg.height, egg.remark}, kCannotWrite,
-                     m_path);
-                if (nextRow(q, m_path)) {
-                    stored.append(eggAt(q));
-                    continue;
-                }
+    return write(kCannotWrite, [&](QSqlQuery &q) { return insertEggs(q, series, eggs, step, false); });
+}
+
+EggRecord SeriesStore::addEggWithOwnIdent(qint64 series, const EggRecord &egg)
+{
+    return write(kCannotWrite, [&](QSqlQuery &q) { return insertEggs(q, series, {egg}, HistoryStep::Done, true); })
+        .first();
+}
+
+QList<EggRecord> SeriesStore::insertEggs(QSqlQuery &q, qint64 series, const QList<EggRecord> &eggs, HistoryStep step,
+                                         bool ownIdent)
+{
+    if (!hasSeries(series))
+        throw EStoreConflict(QStringLiteral("Das Ei wurde nicht gespeichert: die Messreihe gibt es nicht mehr"));
+    QList<EggRecord> stored;
+    for (const EggRecord &egg : eggs) {
+        if (egg.id > 0) {
+            exec(q, QStringLiteral("SELECT 1 FROM egg WHERE id = ?"), {egg.id}, kCannotWrite, m_path);
+            if (nextRow(q, m_path))
+                throw EStoreConflict(QStringLiteral("Das Ei wurde nicht gespeichert: es ist schon gespeichert"));
+        } else if (egg.recorded.isValid()) {
+            // Sent again after the answer was lost (a server gone while it
+            // committed): the egg of that moment is there already, and is
+            // not stored twice.
+            exec(q,
+                 QStringLiteral("SELECT %1 FROM egg WHERE series_id = ? AND recorded = ? AND ident = ? AND "
+                                "weight = ? AND height = ? AND remark = ?")
+                     .arg(eggColumns()),
+                 {series, timeText(egg.recorded), egg.ident, egg.weight, egg.height, egg.remark}, kCannotWrite,
+                 m_path);
+            if (nextRow(q, m_path)) {
+                stored.append(eggAt(q));
+                continue;
             }
-            stored.append(insertEgg(q, series, egg, step));
-            note(q, series, stored.last().id, HistoryEntry::Action::EggRecorded, step, {}, HistoryFields(stored.last()));
         }
-        return stored;
-    });
+        if (ownIdent && !egg.ident.isEmpty()) {
+            exec(q, QStringLiteral("SELECT position FROM egg WHERE series_id = ? AND ident = ? LIMIT 1"),
+                 {series, egg.ident}, kCannotWrite, m_path);
+            if (nextRow(q, m_path))
+                throw EIdentTaken(egg.ident, q.value(0).toInt());
+        }
+        stored.append(insertEgg(q, series, egg, step));
+        note(q, series, stored.last().id, HistoryEntry::Action::EggRecorded, step, {}, HistoryFields(stored.last()));
+    }
+    return stored;
 }
 
 void SeriesStore::updateEgg(qint64 series, const EggRecord &expected, const EggRecord &egg, HistoryStep step)

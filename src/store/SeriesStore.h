@@ -64,6 +64,12 @@ public:
     using EHaughError::EHaughError;
 };
 
+// A Kennung that another egg of the series has, the egg `holder` (its Nr).
+class EIdentTaken : public EStoreConflict {
+public:
+    EIdentTaken(const QString &ident, int holder);
+};
+
 class SeriesStore {
 public:
     static constexpr int SchemaVersion = 4;
@@ -143,6 +149,10 @@ public:
     EggRecord addEgg(qint64 series, EggRecord egg, HistoryStep step = HistoryStep::Done);
     // The same for several eggs, all or none.
     QList<EggRecord> addEggs(qint64 series, const QList<EggRecord> &eggs, HistoryStep step = HistoryStep::Done);
+    // A new egg, as addEgg, whose Kennung (when it has one) no other egg of
+    // the series has: decided under the write lock with the storing, so that
+    // two benches never give one Kennung twice. Throws EIdentTaken.
+    EggRecord addEggWithOwnIdent(qint64 series, const EggRecord &egg);
     // Changes an egg of the series from `expected` to `egg`.
     void updateEgg(qint64 series, const EggRecord &expected, const EggRecord &egg, HistoryStep step = HistoryStep::Done);
     // Deletes an egg of the series that is still `expected`.
@@ -221,6 +231,8 @@ private:
     qint64 insertSeriesWithEggs(QSqlQuery &query, const SeriesHead &head, const QList<EggRecord> &eggs, qint64 id,
                                 HistoryStep step);
     EggRecord insertEgg(QSqlQuery &query, qint64 series, EggRecord egg, HistoryStep step);
+    QList<EggRecord> insertEggs(QSqlQuery &query, qint64 series, const QList<EggRecord> &eggs, HistoryStep step,
+                                bool ownIdent);
     void note(QSqlQuery &query, qint64 series, qint64 egg, HistoryEntry::Action action, HistoryStep step,
               const QVariantMap &before, const QVariantMap &after);
     QList<HistoryEntry> readHistory(const QString &where, const QVariantList &values) const;

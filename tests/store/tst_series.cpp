@@ -714,8 +714,17 @@ void TestSeries::aServerTellsOfChangesAtOnce()
 // into the series, one at a time, each in a transaction of its own. An egg
 // refused while the other holds the database too long (a busy machine) is
 // sent again with its moment, as the window sends it.
+// A bench "=" numbers its eggs as the window proposes a Kennung: one past
+// the highest stored, looked at again when the store says it is taken.
 static int recordEggs(const QString &location, qint64 series, int count, const QString &bench)
 {
+    const bool proposed = bench == QStringLiteral("=");
+    const auto nextOf = [](const QList<EggRecord> &eggs) {
+        int highest = 0;
+        for (const EggRecord &stored : eggs)
+            highest = std::max(highest, stored.ident.toInt());
+        return QString::number(highest + 1);
+    };
     try {
         SeriesStore store(location, SeriesStore::Missing::Refuse);
         for (int i = 0; i < count; ++i) {
@@ -723,8 +732,15 @@ static int recordEggs(const QString &location, qint64 series, int count, const Q
             typed.recorded = QDateTime::currentDateTimeUtc();
             for (int attempt = 0;; ++attempt) {
                 try {
-                    store.addEgg(series, typed);
+                    if (proposed) {
+                        typed.ident = nextOf(store.eggs(series));
+                        store.addEggWithOwnIdent(series, typed);
+                    } else {
+                        store.addEgg(series, typed);
+                    }
                     break;
+                } catch (const EIdentTaken &) {
+                    // Another bench was quicker: the next one.
                 } catch (const EHaughError &failure) {
                     if (attempt >= 50 || !failure.message().contains(QStringLiteral("gesperrt")))
                         throw;
@@ -772,6 +788,24 @@ void TestSeries::twoBenchesRecordIntoOneSeries()
     QCOMPARE(numbers.size(), 2 * kEach);
     QCOMPARE(*std::max_element(numbers.cbegin(), numbers.cend()), 2 * kEach);
     QCOMPARE(store.history(series).size(), 1 + 2 * kEach);
+
+    // Both numbering by the proposed Kennung: each Kennung once.
+    const qint64 shared = SeriesStore(path).createSeries(headNamed(QStringLiteral("Eine Zählung")));
+    constexpr int kShared = 100;
+    for (QProcess *process : {&first, &second}) {
+        process->start(QCoreApplication::applicationFilePath(),
+                       {QStringLiteral("--record-eggs"), path, QString::number(shared), QString::number(kShared),
+                        QStringLiteral("=")});
+    }
+    for (QProcess *process : {&first, &second}) {
+        QVERIFY2(process->waitForFinished(240000), qPrintable(process->errorString()));
+        QCOMPARE(process->exitCode(), 0);
+    }
+    QSet<QString> sharedIdents;
+    for (const EggRecord &stored : store.eggs(shared))
+        sharedIdents.insert(stored.ident);
+    QCOMPARE(store.eggs(shared).size(), 2 * kShared);
+    QCOMPARE(sharedIdents.size(), 2 * kShared);
 }
 
 void TestSeries::eggNumbersStayUniqueInEveryPath()
