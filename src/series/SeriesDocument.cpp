@@ -125,14 +125,15 @@ SeriesDocument::SeriesDocument(std::unique_ptr<SeriesStore> store, QObject *pare
     // between the two.
     m_told.setSingleShot(true);
     connect(&m_told, &QTimer::timeout, this, [this] { lookForChanges(true); });
-    const bool told = m_store->onChangesElsewhere([this](const QSet<qint64> &) { m_told.start(0); });
+    m_store->onChangesElsewhere([this](const QSet<qint64> &) { m_told.start(0); });
     m_store->changedElsewhere(); // notes the file's state as it is now
     m_seenHistory = m_store->lastHistoryId();
-    // A server that tells of every change is still asked, seldom: for the
-    // changes of programs that announce nothing (an older Haugh on another
-    // bench, a change made by hand), and to notice that it is gone.
+    // A server that tells of every change is still asked every second: for
+    // the changes of programs that announce nothing (an older Haugh on
+    // another bench, a change made by hand), and to notice a restart, whose
+    // lost session no longer tells anything until it is made again.
     m_watch.setObjectName(QStringLiteral("Nachsehen"));
-    m_watch.setInterval(told ? 5000 : 1000);
+    m_watch.setInterval(1000);
     connect(&m_watch, &QTimer::timeout, this, &SeriesDocument::checkForChanges);
     m_watch.start();
     // The file is checked whole as soon as the window stands, not while it

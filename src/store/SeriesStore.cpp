@@ -1857,28 +1857,44 @@ void SeriesStore::reconnectIfLost(const QString &what) const
 bool SeriesStore::changedElsewhere() const
 {
     reconnectIfLost(kCannotRead);
-    QSqlQuery query(QSqlDatabase::database(m_connection));
     if (m_server) {
-        // A server has no data_version: the history's rows since the last
-        // look, less those this store wrote, are others' changes. Writers
-        // take turns (write()), so the rows appear in the order of their ids.
-        if (m_polledHistory < 0) {
-            m_polledHistory = lastHistoryId();
-            m_ownRows = 0;
-            return false;
+        try {
+            return serverChangedElsewhere();
+        } catch (const EHaughError &) {
+            // A server restarted meanwhile: its lost session (and with it the
+            // channel it was told on) is found by this look, and made again
+            // at once rather than at the next.
+            if (QSqlDatabase::database(m_connection, false).isOpen())
+                throw;
+            reconnectIfLost(kCannotRead);
+            return serverChangedElsewhere();
         }
-        exec(query, QStringLiteral("SELECT count(*), coalesce(max(id), 0) FROM history WHERE id > ?"),
-             {m_polledHistory}, kCannotRead, m_path);
-        if (!nextRow(query, m_path))
-            return false;
-        const qint64 rows = query.value(0).toLongLong();
-        m_polledHistory = std::max(m_polledHistory, query.value(1).toLongLong());
-        return rows > std::exchange(m_ownRows, 0);
     }
+    QSqlQuery query(QSqlDatabase::database(m_connection));
     exec(query, QStringLiteral("PRAGMA data_version"), {}, kCannotRead, m_path);
     const qint64 version = nextRow(query, m_path) ? query.value(0).toLongLong() : 0;
     const qint64 before = std::exchange(m_dataVersion, version);
     return before >= 0 && before != version;
+}
+
+bool SeriesStore::serverChangedElsewhere() const
+{
+    // A server has no data_version: the history's rows since the last look,
+    // less those this store wrote, are others' changes. Writers take turns
+    // (write()), so the rows appear in the order of their ids.
+    if (m_polledHistory < 0) {
+        m_polledHistory = lastHistoryId();
+        m_ownRows = 0;
+        return false;
+    }
+    QSqlQuery query(QSqlDatabase::database(m_connection));
+    exec(query, QStringLiteral("SELECT count(*), coalesce(max(id), 0) FROM history WHERE id > ?"), {m_polledHistory},
+         kCannotRead, m_path);
+    if (!nextRow(query, m_path))
+        return false;
+    const qint64 rows = query.value(0).toLongLong();
+    m_polledHistory = std::max(m_polledHistory, query.value(1).toLongLong());
+    return rows > std::exchange(m_ownRows, 0);
 }
 
 bool SeriesStore::onChangesElsewhere(std::function<void(const QSet<qint64> &series)> told)

@@ -251,6 +251,7 @@ private:
     QString m_damage;
     void awaitCheck();
     void reconnectIfLost(const QString &what) const;
+    bool serverChangedElsewhere() const;
     void setUpSession(QSqlQuery &query, const QString &what) const;
     QString m_readOnlyReason;
     mutable qint64 m_dataVersion = -1;

@@ -1043,6 +1043,15 @@ void TestSeries::serverGoneAndBackLosesNothing()
     connect(&document, &SeriesDocument::changedElsewhere, this, [&told](const QSet<qint64> &changed) { told += changed; });
     SeriesStore(location).addEgg(series, egg(QStringLiteral("62")));
     QTRY_VERIFY_WITH_TIMEOUT(told.contains(series), 5000);
+
+    // Restarted while nobody asks: the lost channel is found and listened to
+    // again by the first regular look, not one after it.
+    server.stop();
+    QVERIFY2(server.start(), qPrintable(server.error()));
+    told.clear();
+    document.findChild<QTimer *>(QStringLiteral("Nachsehen"))->start();
+    SeriesStore(location).addEgg(series, egg(QStringLiteral("63")));
+    QTRY_VERIFY_WITH_TIMEOUT(told.contains(series), 3000);
 }
 
 int main(int argc, char *argv[])
