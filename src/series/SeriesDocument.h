@@ -67,7 +67,9 @@ public:
     // on a server that tells of them, every few seconds).
     void checkForChanges();
     // Whether the last look failed: the store cannot be reached just now.
-    bool isUnreachable() const noexcept { return !m_unreachable.isEmpty(); }
+    // Known to be out of reach, or its connection just lost: faults then go
+    // to the status line, not to boxes.
+    bool isUnreachable() const { return !m_unreachable.isEmpty() || m_store->isConnectionLost(); }
 
 signals:
     void eggsChanged(qint64 series);

@@ -202,7 +202,17 @@ QString reasonOf(const QSqlError &error, QSqlDriver::DbmsType engine)
 
 QString reasonOf(const QSqlQuery &query)
 {
-    return reasonOf(query.lastError(), query.driver() ? query.driver()->dbmsType() : QSqlDriver::UnknownDbms);
+    // libpq's text for it is translated; its status is not.
+    const QSqlDriver *driver = query.driver();
+    if (driver && driver->dbmsType() == QSqlDriver::PostgreSQL) {
+        const QVariant handle = driver->handle();
+        if (qstrcmp(handle.typeName(), "PGconn*") == 0) {
+            const PGconn *connection = *static_cast<PGconn *const *>(handle.constData());
+            if (connection && PQstatus(connection) == CONNECTION_BAD)
+                return QStringLiteral("die Verbindung zum Server ist abgebrochen");
+        }
+    }
+    return reasonOf(query.lastError(), driver ? driver->dbmsType() : QSqlDriver::UnknownDbms);
 }
 
 QString reasonOf(const QSqlDatabase &db)
@@ -1852,6 +1862,11 @@ void SeriesStore::reconnectIfLost(const QString &what) const
     // A new session listens to nothing yet.
     if (m_listening && !db.driver()->subscribeToNotification(kChangesChannel))
         fail(what, m_path, QStringLiteral("der Server meldet keine Änderungen anderer Programme mehr"));
+}
+
+bool SeriesStore::isConnectionLost() const
+{
+    return m_server && !QSqlDatabase::database(m_connection, false).isOpen();
 }
 
 bool SeriesStore::changedElsewhere() const

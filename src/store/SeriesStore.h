@@ -101,6 +101,9 @@ public:
     // Opened read-only: only to read, or the file or its folder cannot be
     // written.
     bool isReadOnly() const noexcept { return m_readOnly; }
+    // Whether the server's connection is lost (libpq's own status): the
+    // next use makes it again, or says the server is out of reach.
+    bool isConnectionLost() const;
     // The copy made before an upgrade on opening; empty when there was none.
     const QString &backup() const noexcept { return m_backup; }
     // Why it is read-only, for the status line.

@@ -1061,6 +1061,18 @@ void TestSeriesWindow::serverGoneKeepsTheEggTypedAndStoresItOnce()
 
     server.stop();
     ModalBoxes boxes;
+    // Recorded before the regular look has seen it gone: the first failure
+    // of the cut connection goes to the status line, in our words, too.
+    typeEgg(QStringLiteral("61"), QStringLiteral("7"));
+    QVERIFY(boxes.seen().empty());
+    QVERIFY2(status().contains(QStringLiteral("der Server antwortet nicht")) ||
+                 status().contains(QStringLiteral("die Verbindung zum Server ist abgebrochen")),
+             qPrintable(status()));
+    QTest::keyClick(named(QStringLiteral("Gewicht")), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(named(QStringLiteral("Gewicht")), Qt::Key_Delete);
+    QTest::keyClick(named(QStringLiteral("Eiklarhöhe")), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(named(QStringLiteral("Eiklarhöhe")), Qt::Key_Delete);
+    named(QStringLiteral("Gewicht"))->setFocus();
     // The status line says it, once; the egg stays typed however often it is sent.
     QTRY_VERIFY_WITH_TIMEOUT(status().startsWith(QStringLiteral("Datenbank nicht erreichbar")), 10000);
     // A stopped server, not a failed login, in any language of the desktop.
