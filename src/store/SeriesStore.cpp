@@ -1134,7 +1134,7 @@ std::function<QHash<qint64, SeriesSummary>()> SeriesStore::countingElsewhere() c
 {
     const QSqlDatabase db = QSqlDatabase::database(m_connection);
     return [driver = db.driverName(), name = db.databaseName(), options = db.connectOptions(), host = db.hostName(),
-            port = db.port(), user = db.userName(), path = m_path] {
+            port = db.port(), user = db.userName(), path = m_path, server = m_server, location = m_location] {
         static std::atomic<int> countings = 0;
         const QString connection = QStringLiteral("messreihen-zaehlung-%1").arg(++countings);
         QHash<qint64, SeriesSummary> counts;
@@ -1146,7 +1146,7 @@ std::function<QHash<qint64, SeriesSummary>()> SeriesStore::countingElsewhere() c
             own.setPort(port);
             own.setUserName(user);
             if (!own.open())
-                fail(kCannotRead, path, reasonOf(own));
+                fail(kCannotRead, path, server ? connectionReason(own, location) : reasonOf(own));
             QSqlQuery query(own);
             counts = countEggs(query, path);
         } catch (...) {

@@ -108,6 +108,14 @@ private:
         QCoreApplication::processEvents(); // the table and statistics follow the store
     }
 
+    // A server stopped or stopping, in our words, never a failed login.
+    static bool serverGoneSaid(const QString &status)
+    {
+        return !status.contains(QStringLiteral("Anmeldung")) &&
+               (status.contains(QStringLiteral("der Server antwortet nicht")) ||
+                status.contains(QStringLiteral("die Verbindung zum Server ist abgebrochen")) ||
+                status.contains(QStringLiteral("der Server hält gerade an")));
+    }
     QString status() const
     {
         for (QLabel *label : m_window->findChildren<QLabel *>()) {
@@ -1065,9 +1073,7 @@ void TestSeriesWindow::serverGoneKeepsTheEggTypedAndStoresItOnce()
     // of the cut connection goes to the status line, in our words, too.
     typeEgg(QStringLiteral("61"), QStringLiteral("7"));
     QVERIFY(boxes.seen().empty());
-    QVERIFY2(status().contains(QStringLiteral("der Server antwortet nicht")) ||
-                 status().contains(QStringLiteral("die Verbindung zum Server ist abgebrochen")),
-             qPrintable(status()));
+    QVERIFY2(serverGoneSaid(status()), qPrintable(status()));
     QTest::keyClick(named(QStringLiteral("Gewicht")), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(named(QStringLiteral("Gewicht")), Qt::Key_Delete);
     QTest::keyClick(named(QStringLiteral("Eiklarhöhe")), Qt::Key_A, Qt::ControlModifier);
@@ -1076,10 +1082,7 @@ void TestSeriesWindow::serverGoneKeepsTheEggTypedAndStoresItOnce()
     // The status line says it, once; the egg stays typed however often it is sent.
     QTRY_VERIFY_WITH_TIMEOUT(status().startsWith(QStringLiteral("Datenbank nicht erreichbar")), 10000);
     // A stopped server, not a failed login, in any language of the desktop.
-    QVERIFY2(status().contains(QStringLiteral("der Server antwortet nicht")) ||
-                 status().contains(QStringLiteral("die Verbindung zum Server ist abgebrochen")),
-             qPrintable(status()));
-    QVERIFY2(!status().contains(QStringLiteral("Anmeldung")), qPrintable(status()));
+    QVERIFY2(serverGoneSaid(status()), qPrintable(status()));
     typeEgg(QStringLiteral("61"), QStringLiteral("7"));
     for (int i = 0; i < 3; ++i)
         QTest::keyClick(named(QStringLiteral("Eiklarhöhe")), Qt::Key_Return);
