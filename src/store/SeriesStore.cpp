@@ -123,6 +123,8 @@ const QString kChangesChannel = QStringLiteral("haugh_messreihen");
 // The first schema there was on a server.
 constexpr int kFirstServerSchema = 3;
 
+const QString kReadOnly = QStringLiteral("die Datenbank ist nur lesbar");
+
 // What SQLite's result code means to the user.
 QString sqliteReason(const QSqlError &error)
 {
@@ -132,7 +134,7 @@ QString sqliteReason(const QSqlError &error)
     case 6: // SQLITE_LOCKED
         return QStringLiteral("die Datenbank ist von einem anderen Programm gesperrt");
     case 8: // SQLITE_READONLY
-        return QStringLiteral("die Datenbank ist nur lesbar");
+        return kReadOnly;
     case 11: // SQLITE_CORRUPT
     case 26: // SQLITE_NOTADB
         return QStringLiteral("die Datei ist beschädigt oder keine Datenbank");
@@ -172,8 +174,14 @@ QString serverReason(const QSqlError &error, const QString &text)
         return QStringLiteral("keine Berechtigung auf dem Server: ") + text;
     if (code == QStringLiteral("53100"))
         return QStringLiteral("kein Speicherplatz mehr auf dem Server");
-    if (code == QStringLiteral("23505"))
-        return QStringLiteral("die Nummer des Eies ist in der Messreihe schon vergeben");
+    if (code == QStringLiteral("23505")) {
+        // Told apart by the constraint's name, which no translation changes.
+        if (text.contains(QStringLiteral("egg_number_once")))
+            return QStringLiteral("die Nummer des Eies ist in der Messreihe schon vergeben");
+        if (text.contains(QStringLiteral("_by_uid")))
+            return QStringLiteral("die Messreihe oder das Ei ist in der Datenbank schon gespeichert (gleiche UUID)");
+        return QStringLiteral("ein Wert ist in der Datenbank schon vergeben: ") + text;
+    }
     if (code == QStringLiteral("57P01") || code.startsWith(QStringLiteral("08")) ||
         text.contains(QStringLiteral("server closed the connection unexpectedly")) ||
         text.contains(QStringLiteral("no connection to the server")))
@@ -270,9 +278,28 @@ QString connectionReason(const QSqlDatabase &db, const QString &location)
     return unanswered.isEmpty() ? reasonOf(db) : unanswered;
 }
 
+// "Read only" for a file its user may write: what stands in the way.
+QString whyReadOnly(const QString &path)
+{
+    const QByteArray file = QFile::encodeName(path);
+    if (::access(file.constData(), W_OK) != 0)
+        return kReadOnly;
+    for (const char *side : {"-wal", "-shm"}) {
+        const QByteArray beside = file + side;
+        if (::access(beside.constData(), F_OK) == 0 && ::access(beside.constData(), W_OK) != 0)
+            return QStringLiteral("die Datei %1 neben der Datenbank gehört einem anderen Benutzer oder ist nicht "
+                                  "beschreibbar")
+                .arg(QFileInfo(QFile::decodeName(beside)).fileName());
+    }
+    if (::access(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), W_OK) != 0)
+        return QStringLiteral("der Ordner der Datenbank ist nicht beschreibbar");
+    return kReadOnly;
+}
+
 [[noreturn]] void fail(const QString &what, const QString &path, const QString &reason)
 {
-    throw EHaughError(QStringLiteral("%1: %2 (%3)").arg(what, path, reason));
+    throw EHaughError(
+        QStringLiteral("%1: %2 (%3)").arg(what, path, reason == kReadOnly ? whyReadOnly(path) : reason));
 }
 
 void exec(QSqlQuery &query, const QString &sql, const QVariantList &values, const QString &what,

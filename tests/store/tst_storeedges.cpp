@@ -140,6 +140,7 @@ private slots:
     void olderFilesAreOnlyReadByCommandsThatRead();
     void anotherLoginThatReadsLeavesNothingBehind_data();
     void anotherLoginThatReadsLeavesNothingBehind();
+    void logFilesOfAnotherLoginAreNamed();
     void theHistoryOfADeletedSeriesIsReachedByItsId();
     void aCommitWhoseAnswerIsLostIsToldAsMade_data();
     void aCommitWhoseAnswerIsLostIsToldAsMade();
@@ -414,6 +415,33 @@ void TestStoreEdges::anotherLoginThatReadsLeavesNothingBehind()
     owned = run({"--database", path, "--series-import", herde, "--name", "Stall 4"}, owner);
     QVERIFY2(owned.exitCode == 0, qPrintable(owned.err));
     QCOMPARE(owned.out, QStringLiteral("2\n"));
+}
+
+void TestStoreEdges::logFilesOfAnotherLoginAreNamed()
+{
+    if (::geteuid() != 0)
+        QSKIP("needs root to act as two other users");
+    // Left by an older version run by another login: the owner may write the
+    // file, and is told what stands in the way, not "nur lesbar".
+    constexpr uid_t owner = 1;
+    QTemporaryDir dir;
+    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 01777) == 0);
+    const QString path = dir.filePath(QStringLiteral("lab.sqlite"));
+    const QString herde = QStringLiteral(HAUGH_FIXTURES "/herde7.csv");
+    const Run owned = run({"--database", path, "--series-import", herde, "--name", "Stall 3"}, owner);
+    QVERIFY2(owned.exitCode == 0, qPrintable(owned.err));
+    for (const auto &[side, size] : {std::pair{"-wal", 0}, std::pair{"-shm", 32768}}) {
+        QFile file(path + QLatin1String(side));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(size));
+        file.close();
+        QVERIFY(::chown(QFile::encodeName(file.fileName()).constData(), 65534, 65534) == 0);
+        QVERIFY(::chmod(QFile::encodeName(file.fileName()).constData(), 0644) == 0);
+    }
+    const Run refused = run({"--database", path, "--series-import", herde, "--name", "Stall 4"}, owner);
+    QCOMPARE(refused.exitCode, 1);
+    QVERIFY2(refused.err.contains(QStringLiteral("die Datei lab.sqlite-wal neben der Datenbank gehört einem anderen "
+                                                 "Benutzer oder ist nicht beschreibbar")),
+             qPrintable(refused.err));
 }
 
 void TestStoreEdges::theHistoryOfADeletedSeriesIsReachedByItsId()
