@@ -52,6 +52,7 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
+#include <optional>
 #include <utility>
 
 // The charts of the chosen series, painted by the same code as the report:
@@ -986,7 +987,7 @@ qint64 SeriesWindow::createSeries(SeriesHead head)
 
 void SeriesWindow::storeHead()
 {
-    if (m_loadingHead || !m_series || m_document->store().isReadOnly())
+    if (m_loadingHead || m_mergingHead || !m_series || m_document->store().isReadOnly())
         return;
     const SeriesHead head = typedHead();
     if (head == m_shownHead)
@@ -1001,47 +1002,61 @@ void SeriesWindow::storeHead()
     } catch (const EStoreConflict &) {
         // Another program changed the head since it was shown. Its changes
         // stay, the user's stay; where both changed one field, the user
-        // sees both and chooses.
-        const SeriesHead stored = m_document->store().head(m_series);
-        const QVariantMap theirs = HistoryFields(stored);
+        // sees both and chooses, once. The question's own event loop lets a
+        // field's focus-out and further changes of the other program in:
+        // the first asks nothing again, the second is merged anew.
+        const QScopedValueRollback merging(m_mergingHead, true);
         const QVariantMap shown = HistoryFields(m_shownHead);
         const QVariantMap typed = HistoryFields(head);
-        QVariantMap merged = theirs;
-        QStringList clashes;
-        for (auto it = typed.cbegin(); it != typed.cend(); ++it) {
-            if (it.value() == shown.value(it.key()))
-                continue;
-            merged[it.key()] = it.value();
-            if (theirs.value(it.key()) != shown.value(it.key()) && theirs.value(it.key()) != it.value())
-                clashes << it.key();
-        }
-        if (!clashes.isEmpty()) {
-            QStringList lines;
-            for (const QString &field : std::as_const(clashes))
-                lines << QStringLiteral("%1: dort „%2“, hier „%3“")
-                             .arg(field, theirs.value(field).toString(), typed.value(field).toString());
-            QMessageBox box(QMessageBox::Question, windowTitle(),
-                            QStringLiteral("Ein anderes Programm hat die Messreihe inzwischen geändert."), {}, this);
-            box.setInformativeText(lines.join(u'\n'));
-            QPushButton *keepMine = box.addButton(QStringLiteral("Meine Eingabe speichern"), QMessageBox::AcceptRole);
-            box.addButton(QStringLiteral("Die andere übernehmen"), QMessageBox::RejectRole);
-            box.exec();
-            if (box.clickedButton() != keepMine) {
+        std::optional<bool> keepMine;
+        SeriesHead result;
+        for (int attempt = 0;; ++attempt) {
+            const SeriesHead stored = m_document->store().head(m_series);
+            const QVariantMap theirs = HistoryFields(stored);
+            QVariantMap merged = theirs;
+            QStringList clashes;
+            for (auto it = typed.cbegin(); it != typed.cend(); ++it) {
+                if (it.value() == shown.value(it.key()))
+                    continue;
+                merged[it.key()] = it.value();
+                if (theirs.value(it.key()) != shown.value(it.key()) && theirs.value(it.key()) != it.value())
+                    clashes << it.key();
+            }
+            if (!clashes.isEmpty() && !keepMine) {
+                QStringList lines;
+                for (const QString &field : std::as_const(clashes))
+                    lines << QStringLiteral("%1: dort „%2“, hier „%3“")
+                                 .arg(field, theirs.value(field).toString(), typed.value(field).toString());
+                QMessageBox box(QMessageBox::Question, windowTitle(),
+                                QStringLiteral("Ein anderes Programm hat die Messreihe inzwischen geändert."), {}, this);
+                box.setInformativeText(lines.join(u'\n'));
+                QPushButton *mine = box.addButton(QStringLiteral("Meine Eingabe speichern"), QMessageBox::AcceptRole);
+                box.addButton(QStringLiteral("Die andere übernehmen"), QMessageBox::RejectRole);
+                box.exec();
+                keepMine = box.clickedButton() == mine;
+            }
+            if (!keepMine.value_or(true)) {
                 for (const QString &field : std::as_const(clashes))
                     merged[field] = theirs.value(field);
             }
+            result = HeadFromHistory(merged);
+            if (!result.limitsValid()) {
+                // Each program's limits were sound, together they are not:
+                // the stored ones stay, and the user hears why.
+                result.limitAA = stored.limitAA;
+                result.limitA = stored.limitA;
+                showStatus(QStringLiteral("Klassengrenzen nicht gespeichert: mit denen des anderen Programms läge AA "
+                                          "nicht über A"));
+            }
+            try {
+                if (!(result == stored))
+                    m_document->updateHead(m_series, stored, result);
+                break;
+            } catch (const EStoreConflict &) {
+                if (attempt >= 3)
+                    throw;
+            }
         }
-        SeriesHead result = HeadFromHistory(merged);
-        if (!result.limitsValid()) {
-            // Each program's limits were sound, together they are not: the
-            // stored ones stay, and the user hears why.
-            result.limitAA = stored.limitAA;
-            result.limitA = stored.limitA;
-            showStatus(QStringLiteral("Klassengrenzen nicht gespeichert: mit denen des anderen Programms läge AA "
-                                      "nicht über A"));
-        }
-        if (!(result == stored))
-            m_document->updateHead(m_series, stored, result);
         showHead(result);
         m_eggModel->showSeries(m_series, result.limits());
         refreshStatistics();

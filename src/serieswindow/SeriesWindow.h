@@ -145,6 +145,7 @@ private:
     EggTableModel *m_eggModel = nullptr;
     qint64 m_series = 0;
     bool m_loadingHead = false;
+    bool m_mergingHead = false; // the merge's question is open: a focus leaving a field asks nothing again
     // The head as last shown: a change is stored only over this, so that
     // another program's change since is never overwritten unseen.
     SeriesHead m_shownHead;

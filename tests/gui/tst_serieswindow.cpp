@@ -389,9 +389,21 @@ void TestSeriesWindow::headChangedElsewhereIsNotOverwritten()
         renamed.name = QStringLiteral("Dort %1").arg(mine);
         other.updateHead(series, other.head(series), renamed);
         QString asked;
-        QTimer::singleShot(0, this, [&asked, mine] {
+        int questions = 0;
+        QTimer::singleShot(0, this, [this, &asked, &questions, mine] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             QVERIFY(box);
+            ++questions;
+            // The field loses its focus to the question, and says it is
+            // finished once more: that asks nothing a second time.
+            QTimer::singleShot(0, this, [box, &questions] {
+                if (QWidget *second = QApplication::activeModalWidget(); second && second != box) {
+                    ++questions;
+                    qobject_cast<QMessageBox *>(second)->reject();
+                }
+            });
+            emit named(QStringLiteral("Bezeichnung"))->editingFinished();
+            QCoreApplication::processEvents();
             asked = box->informativeText();
             for (QAbstractButton *button : box->buttons()) {
                 if (button->text() == (mine ? QStringLiteral("Meine Eingabe speichern") : QStringLiteral("Die andere übernehmen")))
@@ -401,6 +413,7 @@ void TestSeriesWindow::headChangedElsewhereIsNotOverwritten()
         named(QStringLiteral("Bezeichnung"))->setText(QStringLiteral("Hier %1").arg(mine));
         emit named(QStringLiteral("Bezeichnung"))->editingFinished();
         QCOMPARE(asked, QStringLiteral("Bezeichnung: dort „Dort %1“, hier „Hier %1“").arg(mine));
+        QCOMPARE(questions, 1);
         const QString kept = mine ? QStringLiteral("Hier 1") : QStringLiteral("Dort 0");
         QCOMPARE(other.head(series).name, kept);
         QCOMPARE(named(QStringLiteral("Bezeichnung"))->text(), kept);
