@@ -2,6 +2,7 @@
 
 #include "HaughError.h"
 
+#include <QElapsedTimer>
 #include <QUndoCommand>
 
 #include <functional>
@@ -166,8 +167,11 @@ void SeriesDocument::checkForChanges()
 
 void SeriesDocument::lookForChanges(bool told)
 {
+    QElapsedTimer look;
+    look.start();
     try {
         const bool changed = told || m_store->changedElsewhere();
+        m_watch.setInterval(1000);
         if (!std::exchange(m_unreachable, QString()).isEmpty())
             emit reachableAgain();
         if (!changed)
@@ -176,7 +180,10 @@ void SeriesDocument::lookForChanges(bool told)
         if (!series.isEmpty())
             emit changedElsewhere(series);
     } catch (const EHaughError &failure) {
-        // Looked for again in a second; said once, not every second.
+        // Looked for again in a second; said once, not every second. A look
+        // that waited long for an answer (a network that drops everything)
+        // held the window up: the next comes after a pause.
+        m_watch.setInterval(look.elapsed() > 500 ? 10000 : 1000);
         if (std::exchange(m_unreachable, failure.message()) != failure.message())
             emit unreachable(failure.message());
     }

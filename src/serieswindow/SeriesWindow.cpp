@@ -1111,23 +1111,27 @@ void SeriesWindow::recordEgg()
     m_unsentSeries = m_series;
     // Stored as typed; the fields are emptied only once it is.
     EggRecord stored;
+    QString movedOn; // what the status line says of a proposed Kennung taken meanwhile
     try {
         // Another bench may have recorded into this series since its eggs
         // were read: the store refuses a Kennung another egg has. A proposed
-        // one then moves on past the eggs stored now; one the user typed is
-        // refused in its field.
-        for (;;) {
+        // one then moves on past the eggs stored now, a few times at most;
+        // one the user typed, or none left to move on to, is refused in its
+        // field.
+        for (int moves = 0;; ++moves) {
             try {
                 stored = m_document->recordEgg(m_series, egg, true);
                 break;
             } catch (const EIdentTaken &taken) {
-                if (egg.ident != m_proposedIdent)
+                const QString next =
+                    egg.ident == m_proposedIdent && moves < 5 ? nextIdent(m_document->store().eggs(m_series)) : QString();
+                if (next.isEmpty() || next == egg.ident)
                     return refuseField(m_ident, taken.message());
-                const QString next = nextIdent(m_document->store().eggs(m_series));
-                showStatus(QStringLiteral("Kennung %1 ist inzwischen vergeben: das Ei wird als %2 erfasst")
-                               .arg(egg.ident, next));
+                movedOn = QStringLiteral("Kennung %1 ist inzwischen vergeben: das Ei wurde als %2 erfasst")
+                              .arg(egg.ident, next);
                 proposeIdent(next);
                 egg.ident = next;
+                m_unsent->ident = next; // sent again after a lost answer, it is this egg
             }
         }
     } catch (const EHaughError &failure) {
@@ -1151,8 +1155,12 @@ void SeriesWindow::recordEgg()
     m_eggs->scrollToBottom();
     // Stored, since it belongs to the sample; the user hears why it has no HU.
     const EvaluatedEgg evaluated = EvaluateEgg(stored, m_shownHead.limits());
-    showStatus(evaluated.reason.isEmpty() ? QString()
-                                          : QStringLiteral("Ei %1: %2").arg(stored.position).arg(evaluated.reason));
+    QStringList said;
+    if (!movedOn.isEmpty())
+        said << movedOn;
+    if (!evaluated.reason.isEmpty())
+        said << QStringLiteral("Ei %1: %2").arg(stored.position).arg(evaluated.reason);
+    showStatus(said.join(QStringLiteral("; ")));
 }
 
 void SeriesWindow::deleteEggs()

@@ -29,6 +29,8 @@ void reading(const char *name, const char *protocol, const QByteArray &line, Kin
 class TestBalanceReading : public QObject {
     Q_OBJECT
 private slots:
+    void asksWithTheManualsCommand_data();
+    void asksWithTheManualsCommand();
     void readsLines_data();
     void readsLines();
     void namesTheProblem_data();
@@ -190,6 +192,25 @@ void TestBalanceReading::cutsLines()
     for (const QByteArray &chunk : chunks)
         got << cutter.take(chunk);
     QCOMPARE(got, lines);
+}
+
+void TestBalanceReading::asksWithTheManualsCommand_data()
+{
+    QTest::addColumn<QString>("protocol");
+    QTest::addColumn<QByteArray>("request"); // as each balance's manual writes it
+    QTest::newRow("MT-SICS: SI, the weight at once") << "mt-sics" << bytes("SI\r\n");
+    QTest::newRow("SBI: ESC P, print") << "sbi" << bytes("\x1bP\r\n");
+    QTest::newRow("A&D: Q, output once") << "and" << bytes("Q\r\n");
+    QTest::newRow("Ohaus: IP, print at once") << "ohaus" << bytes("IP\r\n");
+}
+
+void TestBalanceReading::asksWithTheManualsCommand()
+{
+    QFETCH(QString, protocol);
+    QFETCH(QByteArray, request);
+    const std::optional<BalanceProtocol> named = BalanceProtocolNamed(protocol);
+    QVERIFY(named);
+    QCOMPARE(BalanceRequest(*named), request);
 }
 
 QTEST_APPLESS_MAIN(TestBalanceReading)

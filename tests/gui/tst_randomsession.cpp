@@ -82,6 +82,7 @@ private:
     std::unique_ptr<ModalBoxes> m_boxes;
     bool m_failed = false;
     bool m_evaluated = false;
+    QString m_caption; // as the last check saw it
     // Range fields whose text the user changed after the program last wrote it.
     QSet<QLineEdit *> m_edited;
     QLineEdit *m_userEditing = nullptr;
@@ -159,7 +160,9 @@ void TestRandomSession::checkInvariants(int event)
                  context(caption + " for " + weight.left(20) + " / " + height.left(20)).constData());
     } catch (const EHaughError &) {
         // A failing evaluation leaves the caption as it was.
+        QVERIFY2(caption == m_caption, context(caption + " was " + m_caption).constData());
     }
+    m_caption = caption;
 
     for (const RangeField &range : kRangeFields) {
         auto *field = m_windows->form2->findChild<QLineEdit *>(range.name);

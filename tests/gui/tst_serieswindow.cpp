@@ -57,6 +57,7 @@ private slots:
     void identFollowsTheHighestPresent();
     void secondBenchNeverGivesAKennungTwice_data();
     void secondBenchNeverGivesAKennungTwice();
+    void proposedKennungThatCannotMoveOnIsRefused();
     void eggOutsideTheRangesIsStoredWithItsReason_data();
     void eggOutsideTheRangesIsStoredWithItsReason();
     void deletingSelectedEggsIsOneStep();
@@ -640,7 +641,7 @@ void TestSeriesWindow::secondBenchNeverGivesAKennungTwice_data()
     QTest::addColumn<QString>("typed");  // the Kennung typed, or empty to keep the proposed "2"
     QTest::addColumn<QString>("theirs"); // the Kennung the other bench records
     QTest::addColumn<QString>("stored"); // the Kennung of the egg stored here; empty: refused
-    QTest::newRow("a proposed Kennung follows the other bench") << "" << "2" << "3";
+    QTest::newRow("a proposed Kennung follows the other bench, and says so") << "" << "2" << "3";
     QTest::newRow("a typed Kennung another egg has now is refused") << "A7" << "A7" << "";
     QTest::newRow("a typed Kennung nobody has is stored") << "7" << "2" << "7";
 }
@@ -671,7 +672,27 @@ void TestSeriesWindow::secondBenchNeverGivesAKennungTwice()
         QCOMPARE(named(QStringLiteral("Gewicht"))->text(), QStringLiteral("62")); // nothing typed is lost
     } else {
         QCOMPARE(idents, (QStringList{"1", theirs, stored}));
+        if (typed.isEmpty())
+            QCOMPARE(status(), QStringLiteral("Kennung 2 ist inzwischen vergeben: das Ei wurde als 3 erfasst"));
     }
+}
+
+void TestSeriesWindow::proposedKennungThatCannotMoveOnIsRefused()
+{
+    // Past 15 digits a Kennung is not counted on: the proposal is one taken,
+    // and Enter says so in its field rather than trying for ever.
+    SeriesHead head;
+    head.name = QStringLiteral("Lange Kennungen");
+    const qint64 series = m_window->document().importEggs(
+        head, {EggRecord{0, 0, QStringLiteral("999999999999999"), QStringLiteral("60"), QStringLiteral("6"), {}, {}, {}},
+               EggRecord{0, 0, QStringLiteral("1000000000000000"), QStringLiteral("60"), QStringLiteral("6"), {}, {}, {}}});
+    m_window->showSeries(series);
+    named(QStringLiteral("Gewicht"))->setFocus();
+    QCOMPARE(named(QStringLiteral("Kennung"))->text(), QStringLiteral("1000000000000000"));
+    typeEgg(QStringLiteral("61"), QStringLiteral("7"));
+    QCOMPARE(status(), QStringLiteral("Kennung „1000000000000000“ hat schon Ei Nr. 2 dieser Messreihe"));
+    QCOMPARE(QApplication::focusWidget(), named(QStringLiteral("Kennung")));
+    QCOMPARE(m_window->document().store().eggs(series).size(), 2);
 }
 
 void TestSeriesWindow::eggOutsideTheRangesIsStoredWithItsReason_data()

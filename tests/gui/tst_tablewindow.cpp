@@ -186,15 +186,16 @@ void TestTableWindow::rangeFieldsAreReadAndRewritten_data()
     QTest::addColumn<QStringList>("rewritten");
     QTest::addColumn<long double>("shownWeightFrom");
     QTest::addColumn<long double>("shownWeightTo");
+    QTest::addColumn<bool>("box"); // the drawing fails with a message box
 
     QTest::newRow("rounded lowest weight is drawn rounded")
         << QStringList{"45,6", "75", "2,5", "7,5"} << QStringList{"46", "75", "2,50", "7,5"} << 46.0L
-        << 75.0L;
+        << 75.0L << false;
     QTest::newRow("1000 becomes 1E3, then 13") << QStringList{"10", "1000", "2,5", "7,5"}
                                                << QStringList{"10", "13", "2,50", "7,5"} << 10.0L
-                                               << 13.0L;
-    QTest::newRow("empty fields") << QStringList{"", "5", "", ""} << QStringList{"0", "5", "0,00", "0,0"}
-                                  << 0.0L << 5.0L;
+                                               << 13.0L << false;
+    QTest::newRow("empty fields: an empty height range, a box")
+        << QStringList{"", "5", "", ""} << QStringList{"0", "5", "0,00", "0,0"} << 0.0L << 5.0L << true;
 }
 
 void TestTableWindow::rangeFieldsAreReadAndRewritten()
@@ -203,6 +204,7 @@ void TestTableWindow::rangeFieldsAreReadAndRewritten()
     QFETCH(QStringList, rewritten);
     QFETCH(long double, shownWeightFrom);
     QFETCH(long double, shownWeightTo);
+    QFETCH(bool, box);
 
     openTable();
     enterRange(typed[0], typed[1], typed[2], typed[3]);
@@ -211,7 +213,8 @@ void TestTableWindow::rangeFieldsAreReadAndRewritten()
     QCOMPARE(fieldTexts(), rewritten);
     QCOMPARE(m_windows->form2->storedRange().WeightFrom, shownWeightFrom);
     QCOMPARE(m_windows->form2->storedRange().WeightTo, shownWeightTo);
-    if (boxes.seen().empty())
+    QCOMPARE(!boxes.seen().empty(), box);
+    if (!box)
         QCOMPARE(m_windows->form2->shownRange().WeightFrom, shownWeightFrom);
 }
 

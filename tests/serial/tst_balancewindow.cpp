@@ -213,7 +213,10 @@ void TestBalanceWindow::movingOnLeavesTheEntryRowAlone()
         other.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&other));
     }
-    QTest::qWait(2000);
+    // The late answer is seen to come (the balance counts it as it writes
+    // it), and given time to be read, before nothing is found filled.
+    QTRY_COMPARE_WITH_TIMEOUT(balance.requests(), 1, 5000);
+    QTest::qWait(500);
     QCOMPARE(field("Gewicht")->text(), expected);
     QVERIFY(field("Eiklarhöhe")->text().isEmpty());
     QVERIFY(m_window->focusWidget() != field("Eiklarhöhe"));

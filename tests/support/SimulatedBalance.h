@@ -51,12 +51,30 @@ struct BalanceLinesOf {
     }
 };
 
+// The command each protocol's balance answers with one weighing, as its
+// manual gives it: written here, not taken from the program, so that a
+// wrong command makes the balance stay silent.
+inline QByteArray WeighCommandOf(BalanceProtocol protocol)
+{
+    switch (protocol) {
+    case BalanceProtocol::MtSics:
+        return QByteArrayLiteral("SI"); // send the weight at once, stable or not
+    case BalanceProtocol::Sbi:
+        return QByteArrayLiteral("\x1bP"); // ESC P: print
+    case BalanceProtocol::AndGf:
+        return QByteArrayLiteral("Q"); // output the data once
+    case BalanceProtocol::Ohaus:
+        return QByteArrayLiteral("IP"); // print at once
+    }
+    return {};
+}
+
 class SimulatedBalance {
 public:
     // `link`: the path the program is given as the port.
     SimulatedBalance(const QString &link, BalanceProtocol protocol)
         : m_link(link)
-        , m_request(BalanceRequest(protocol).trimmed())
+        , m_request(WeighCommandOf(protocol))
     {
         plugIn();
     }
