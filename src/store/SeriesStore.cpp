@@ -1378,6 +1378,23 @@ QList<EggRecord> SeriesStore::insertEggs(QSqlQuery &q, qint64 series, const QLis
 {
     if (!hasSeries(series))
         throw EStoreConflict(QStringLiteral("Das Ei wurde nicht gespeichert: die Messreihe gibt es nicht mehr"));
+    // Eggs put back by an undo or redo: one whose Kennung another egg took
+    // meanwhile no longer fits, and the step changes nothing. Looked at
+    // before any goes in, so that eggs of one Kennung put back together
+    // stay as they were.
+    if (step != HistoryStep::Done) {
+        for (const EggRecord &egg : eggs) {
+            if (egg.ident.isEmpty())
+                continue;
+            exec(q, QStringLiteral("SELECT position FROM egg WHERE series_id = ? AND ident = ? LIMIT 1"),
+                 {series, egg.ident}, kCannotWrite, m_path);
+            if (nextRow(q, m_path))
+                throw EStoreConflict(QStringLiteral("Das Ei wurde nicht gespeichert: die Kennung %1 hat inzwischen "
+                                                    "Ei Nr. %2")
+                                         .arg(egg.ident)
+                                         .arg(q.value(0).toInt()));
+        }
+    }
     QList<EggRecord> stored;
     for (const EggRecord &egg : eggs) {
         if (egg.id > 0) {

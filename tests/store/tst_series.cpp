@@ -156,6 +156,8 @@ private slots:
     void refusedLoginsSayWhy_data();
     void refusedLoginsSayWhy();
     void theProgramWorksOnAServer();
+    void undoNeverGivesAKennungTwice_data() { addEngineColumn(); }
+    void undoNeverGivesAKennungTwice();
     void eggSentAgainIsStoredOnce_data() { addEngineColumn(); }
     void eggSentAgainIsStoredOnce();
     void serverGoneAndBackLosesNothing();
@@ -999,6 +1001,30 @@ void TestSeries::eggSentAgainIsStoredOnce()
     sent.weight = QStringLiteral("61");
     QVERIFY(store.addEgg(series, sent).id != first.id);
     QCOMPARE(store.eggs(series).size(), 2);
+}
+
+void TestSeries::undoNeverGivesAKennungTwice()
+{
+    QFETCH(QString, engine);
+    QTemporaryDir dir;
+    const QString path = freshDatabase(engine, dir);
+    SeriesDocument document(std::make_unique<SeriesStore>(path));
+    QStringList refused;
+    connect(&document, &SeriesDocument::refused, this, [&refused](const QString &message) { refused << message; });
+    const qint64 series = document.createSeries(headNamed(QStringLiteral("Kennungen")));
+    // Two eggs of one Kennung, as a lab's file may bring them, come back
+    // together; one whose Kennung another bench took meanwhile does not.
+    document.deleteEggs(series, {document.recordEgg(series, egg(QStringLiteral("60"), QStringLiteral("A"))),
+                                 document.recordEgg(series, egg(QStringLiteral("61"), QStringLiteral("A")))});
+    document.undo();
+    QCOMPARE(weightsOf(document.store(), series), (QStringList{"60", "61"}));
+    document.deleteEgg(series, document.recordEgg(series, egg(QStringLiteral("62"), QStringLiteral("7"))));
+    SeriesStore(path).addEggWithOwnIdent(series, egg(QStringLiteral("63"), QStringLiteral("7")));
+    document.undo();
+    QCoreApplication::processEvents();
+    QCOMPARE(weightsOf(document.store(), series), (QStringList{"60", "61", "63"}));
+    QCOMPARE(refused.size(), 1);
+    QVERIFY2(refused.first().contains(QStringLiteral("die Kennung 7 hat inzwischen Ei Nr.")), qPrintable(refused.first()));
 }
 
 void TestSeries::serverGoneAndBackLosesNothing()
