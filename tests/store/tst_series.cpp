@@ -716,11 +716,13 @@ void TestSeries::aServerTellsOfChangesAtOnce()
 // into the series, one at a time, each in a transaction of its own. An egg
 // refused while the other holds the database too long (a busy machine) is
 // sent again with its moment, as the window sends it.
-// A bench "=" numbers its eggs as the window proposes a Kennung: one past
-// the highest stored, looked at again when the store says it is taken.
+// A bench "=1" or "=2" numbers its eggs as the window proposes a Kennung:
+// one past the highest stored, looked at again when the store says it is
+// taken. Its weights are its own: the same values at the same moment with
+// the same Kennung would be one egg sent again.
 static int recordEggs(const QString &location, qint64 series, int count, const QString &bench)
 {
-    const bool proposed = bench == QStringLiteral("=");
+    const bool proposed = bench.startsWith(u'=');
     const auto nextOf = [](const QList<EggRecord> &eggs) {
         int highest = 0;
         for (const EggRecord &stored : eggs)
@@ -730,7 +732,8 @@ static int recordEggs(const QString &location, qint64 series, int count, const Q
     try {
         SeriesStore store(location, SeriesStore::Missing::Refuse);
         for (int i = 0; i < count; ++i) {
-            EggRecord typed = egg(QStringLiteral("6%1").arg(i % 10), bench + QString::number(i));
+            EggRecord typed = egg(QStringLiteral("6%1%2").arg(i % 10).arg(proposed ? u',' + bench.back() : QString()),
+                                  bench + QString::number(i));
             typed.recorded = QDateTime::currentDateTimeUtc();
             for (int attempt = 0;; ++attempt) {
                 try {
@@ -797,7 +800,7 @@ void TestSeries::twoBenchesRecordIntoOneSeries()
     for (QProcess *process : {&first, &second}) {
         process->start(QCoreApplication::applicationFilePath(),
                        {QStringLiteral("--record-eggs"), path, QString::number(shared), QString::number(kShared),
-                        QStringLiteral("=")});
+                        process == &first ? QStringLiteral("=1") : QStringLiteral("=2")});
     }
     for (QProcess *process : {&first, &second}) {
         QVERIFY2(process->waitForFinished(240000), qPrintable(process->errorString()));
