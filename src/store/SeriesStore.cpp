@@ -1382,17 +1382,21 @@ QList<EggRecord> SeriesStore::insertEggs(QSqlQuery &q, qint64 series, const QLis
     // meanwhile no longer fits, and the step changes nothing. Looked at
     // before any goes in, so that eggs of one Kennung put back together
     // stay as they were.
+    // The Nr of another egg of the series with this Kennung, or 0.
+    const auto holderOf = [&](const QString &ident) {
+        if (ident.isEmpty())
+            return 0;
+        exec(q, QStringLiteral("SELECT position FROM egg WHERE series_id = ? AND ident = ? LIMIT 1"), {series, ident},
+             kCannotWrite, m_path);
+        return nextRow(q, m_path) ? q.value(0).toInt() : 0;
+    };
     if (step != HistoryStep::Done) {
         for (const EggRecord &egg : eggs) {
-            if (egg.ident.isEmpty())
-                continue;
-            exec(q, QStringLiteral("SELECT position FROM egg WHERE series_id = ? AND ident = ? LIMIT 1"),
-                 {series, egg.ident}, kCannotWrite, m_path);
-            if (nextRow(q, m_path))
+            if (const int holder = holderOf(egg.ident))
                 throw EStoreConflict(QStringLiteral("Das Ei wurde nicht gespeichert: die Kennung %1 hat inzwischen "
                                                     "Ei Nr. %2")
                                          .arg(egg.ident)
-                                         .arg(q.value(0).toInt()));
+                                         .arg(holder));
         }
     }
     QList<EggRecord> stored;
@@ -1416,11 +1420,9 @@ QList<EggRecord> SeriesStore::insertEggs(QSqlQuery &q, qint64 series, const QLis
                 continue;
             }
         }
-        if (ownIdent && !egg.ident.isEmpty()) {
-            exec(q, QStringLiteral("SELECT position FROM egg WHERE series_id = ? AND ident = ? LIMIT 1"),
-                 {series, egg.ident}, kCannotWrite, m_path);
-            if (nextRow(q, m_path))
-                throw EIdentTaken(egg.ident, q.value(0).toInt());
+        if (ownIdent) {
+            if (const int holder = holderOf(egg.ident))
+                throw EIdentTaken(egg.ident, holder);
         }
         stored.append(insertEgg(q, series, egg, step));
         note(q, series, stored.last().id, HistoryEntry::Action::EggRecorded, step, {}, HistoryFields(stored.last()));
