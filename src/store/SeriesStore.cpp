@@ -6,6 +6,7 @@
 #include "output/SystemReason.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +15,7 @@
 #include <QJsonObject>
 #include <QDeadlineTimer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -147,27 +149,11 @@ QString sqliteReason(const QSqlError &error)
     }
 }
 
-// What the server's SQLSTATE, or for a failed login its text, means to the
-// user. A login that fails has no code: libpq gives only the server's text,
-// which the test server keeps in English.
+// What the server's SQLSTATE means to the user. Its texts, and libpq's, are
+// translated on a German desktop or server, so none is read.
 QString serverReason(const QSqlError &error, const QString &text)
 {
     const QString code = error.nativeErrorCode();
-    if (text.contains(QStringLiteral("password authentication failed")))
-        return QStringLiteral("Anmeldung am Server fehlgeschlagen: Benutzer oder Passwort falsch (das Passwort kommt "
-                              "aus ~/.pgpass oder PGPASSWORD)");
-    if (text.contains(QStringLiteral("no password supplied")))
-        return QStringLiteral("Anmeldung am Server fehlgeschlagen: kein Passwort (es gehört in ~/.pgpass oder "
-                              "PGPASSWORD)");
-    if (const auto match = QRegularExpression(QStringLiteral("database \"(.*)\" does not exist")).match(text);
-        match.hasMatch())
-        return QStringLiteral("die Datenbank „%1“ gibt es auf dem Server nicht; sie wird mit createdb oder psql "
-                              "angelegt")
-            .arg(match.captured(1));
-    if (const auto match = QRegularExpression(QStringLiteral("role \"(.*)\" does not exist")).match(text);
-        match.hasMatch())
-        return QStringLiteral("Anmeldung am Server fehlgeschlagen: den Benutzer „%1“ gibt es dort nicht")
-            .arg(match.captured(1));
     if (code == QStringLiteral("55P03") || code == QStringLiteral("40P01"))
         return QStringLiteral("die Datenbank ist von einem anderen Programm gesperrt");
     if (code == QStringLiteral("42501"))
@@ -182,27 +168,34 @@ QString serverReason(const QSqlError &error, const QString &text)
             return QStringLiteral("die Messreihe oder das Ei ist in der Datenbank schon gespeichert (gleiche UUID)");
         return QStringLiteral("ein Wert ist in der Datenbank schon vergeben: ") + text;
     }
-    if (code == QStringLiteral("57P01") || code.startsWith(QStringLiteral("08")) ||
-        text.contains(QStringLiteral("server closed the connection unexpectedly")) ||
-        text.contains(QStringLiteral("no connection to the server")))
+    if (code == QStringLiteral("57P01") || code.startsWith(QStringLiteral("08")))
         return QStringLiteral("die Verbindung zum Server ist abgebrochen");
-    if (code == QStringLiteral("57P03") || text.contains(QStringLiteral("the database system is shutting down")) ||
-        text.contains(QStringLiteral("the database system is starting up")))
+    if (code == QStringLiteral("57P03"))
         return QStringLiteral("der Server hält gerade an oder startet; gleich noch einmal versuchen");
-    // No server there (stopped, or the network lost): no failed login.
-    if (text.contains(QStringLiteral("No such file or directory")) || text.contains(QStringLiteral("Connection refused")) ||
-        text.contains(QStringLiteral("could not translate host name")) || text.contains(QStringLiteral("timeout expired")) ||
-        text.contains(QStringLiteral("No route to host")) || text.contains(QStringLiteral("Network is unreachable")))
-        return QStringLiteral("der Server antwortet nicht (gestoppt, oder das Netz ist unterbrochen)");
     if (error.type() == QSqlError::ConnectionError)
         return QStringLiteral("Anmeldung am Server fehlgeschlagen: ") + text;
     return {};
 }
 
-QString reasonOf(const QSqlError &error, QSqlDriver::DbmsType engine)
+// A connection that libpq itself calls broken, whatever the text says.
+bool connectionBroken(const QSqlDriver *driver)
 {
+    if (!driver || driver->dbmsType() != QSqlDriver::PostgreSQL)
+        return false;
+    const QVariant handle = driver->handle();
+    if (qstrcmp(handle.typeName(), "PGconn*") != 0)
+        return false;
+    const PGconn *connection = *static_cast<PGconn *const *>(handle.constData());
+    return connection && PQstatus(connection) == CONNECTION_BAD;
+}
+
+QString reasonOf(const QSqlError &error, const QSqlDriver *driver)
+{
+    if (connectionBroken(driver))
+        return QStringLiteral("die Verbindung zum Server ist abgebrochen");
     const QString text = (error.databaseText().isEmpty() ? error.text() : error.databaseText()).trimmed();
-    const QString known = engine == QSqlDriver::PostgreSQL ? serverReason(error, text) : sqliteReason(error);
+    const QString known = driver && driver->dbmsType() == QSqlDriver::PostgreSQL ? serverReason(error, text)
+                                                                                  : sqliteReason(error);
     if (!known.isEmpty())
         return known;
     return text.isEmpty() ? QStringLiteral("unbekannter Fehler") : text;
@@ -210,29 +203,18 @@ QString reasonOf(const QSqlError &error, QSqlDriver::DbmsType engine)
 
 QString reasonOf(const QSqlQuery &query)
 {
-    // libpq's text for it is translated; its status is not.
-    const QSqlDriver *driver = query.driver();
-    if (driver && driver->dbmsType() == QSqlDriver::PostgreSQL) {
-        const QVariant handle = driver->handle();
-        if (qstrcmp(handle.typeName(), "PGconn*") == 0) {
-            const PGconn *connection = *static_cast<PGconn *const *>(handle.constData());
-            if (connection && PQstatus(connection) == CONNECTION_BAD)
-                return QStringLiteral("die Verbindung zum Server ist abgebrochen");
-        }
-    }
-    return reasonOf(query.lastError(), driver ? driver->dbmsType() : QSqlDriver::UnknownDbms);
+    return reasonOf(query.lastError(), query.driver());
 }
 
 QString reasonOf(const QSqlDatabase &db)
 {
-    return reasonOf(db.lastError(), db.driver() ? db.driver()->dbmsType() : QSqlDriver::UnknownDbms);
+    return reasonOf(db.lastError(), db.driver());
 }
 
-// Why no connection could be made, when libpq's own status tells it apart
-// from a refused login: nothing answers there, or the server is starting
-// or stopping. Empty when a server answered (a login, database or right
-// refused). libpq's texts are translated, so they are not read.
-QString unansweredReason(const ServerAddress &address)
+// Why a login to the server fails, by libpq's status and the server's
+// SQLSTATE: a second attempt whose error carries the code instead of the
+// (translated) text. Empty when the cause is not one of these.
+QString loginReason(const ServerAddress &address)
 {
     QList<QByteArray> keys;
     QList<QByteArray> values;
@@ -267,15 +249,57 @@ QString unansweredReason(const ServerAddress &address)
     case PQPING_NO_ATTEMPT:
         break;
     }
+
+    PGconn *connection = PQconnectStartParams(keywords.data(), settings.data(), 0);
+    if (!connection)
+        return {};
+    const auto finish = qScopeGuard([connection] { PQfinish(connection); });
+    PQsetErrorVerbosity(connection, PQERRORS_SQLSTATE);
+    PostgresPollingStatusType polling = PGRES_POLLING_WRITING;
+    while (polling != PGRES_POLLING_OK && polling != PGRES_POLLING_FAILED) {
+        pollfd socket{PQsocket(connection), short(polling == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        if (socket.fd < 0 || ::poll(&socket, 1, 10000) <= 0)
+            return {};
+        polling = PQconnectPoll(connection);
+    }
+    if (polling == PGRES_POLLING_OK)
+        return {};
+    if (PQconnectionNeedsPassword(connection))
+        return QStringLiteral("Anmeldung am Server fehlgeschlagen: kein Passwort (es gehört in ~/.pgpass oder "
+                              "PGPASSWORD)");
+    // "…: FATAL:  28P01" in whatever language the words around it are.
+    const auto match = QRegularExpression(QStringLiteral("\\b([0-9A-Z]{5})\\s*$"))
+                           .match(QString::fromUtf8(PQerrorMessage(connection)));
+    const QString code = match.captured(1);
+    const QString user = QString::fromUtf8(PQuser(connection));
+    if (code == QStringLiteral("28P01"))
+        return QStringLiteral("Anmeldung am Server fehlgeschlagen: Benutzer oder Passwort falsch (das Passwort kommt "
+                              "aus ~/.pgpass oder PGPASSWORD)");
+    if (code == QStringLiteral("28000"))
+        return QStringLiteral("Anmeldung am Server fehlgeschlagen: den Benutzer „%1“ gibt es dort nicht, oder der "
+                              "Server lässt ihn von hier nicht zu")
+            .arg(user);
+    if (code == QStringLiteral("3D000"))
+        return QStringLiteral("die Datenbank „%1“ gibt es auf dem Server nicht; sie wird mit createdb oder psql "
+                              "angelegt")
+            .arg(QString::fromUtf8(PQdb(connection)));
+    if (code == QStringLiteral("42501"))
+        return QStringLiteral("Anmeldung am Server fehlgeschlagen: der Benutzer „%1“ darf sich mit der Datenbank "
+                              "„%2“ nicht verbinden")
+            .arg(user, QString::fromUtf8(PQdb(connection)));
+    if (code == QStringLiteral("53300"))
+        return QStringLiteral("der Server nimmt keine weiteren Verbindungen an");
+    if (code == QStringLiteral("57P03"))
+        return QStringLiteral("der Server hält gerade an oder startet; gleich noch einmal versuchen");
     return {};
 }
 
-// A connection to the server refused: by libpq's status, whose texts a
-// German desktop gets translated, before the texts themselves.
+// A connection to the server refused: what libpq's status and the server's
+// code tell, before the texts.
 QString connectionReason(const QSqlDatabase &db, const QString &location)
 {
-    const QString unanswered = unansweredReason(ParseServerAddress(location));
-    return unanswered.isEmpty() ? reasonOf(db) : unanswered;
+    const QString known = loginReason(ParseServerAddress(location));
+    return known.isEmpty() ? reasonOf(db) : known;
 }
 
 // "Read only" for a file its user may write: what stands in the way.
@@ -316,9 +340,19 @@ void exec(QSqlQuery &query, const QString &sql, const QVariantList &values, cons
     if (!query.prepare(sql))
         fail(what, path, reasonOf(query));
     for (const QVariant &value : values) {
+        if (value.typeId() != QMetaType::QString) {
+            query.addBindValue(value);
+            continue;
+        }
         // A null text would be stored as NULL; the columns hold texts.
-        const bool nullText = value.typeId() == QMetaType::QString && value.toString().isNull();
-        query.addBindValue(nullText ? QVariant(QStringLiteral("")) : value);
+        QString text = value.toString().isNull() ? QStringLiteral("") : value.toString();
+        // A leading U+FEFF or U+FFFE is taken for a byte-order mark and
+        // dropped: by SQLite from the UTF-16 it is handed (U+FFFE turning the
+        // rest into other characters), by Qt from the UTF-8 PostgreSQL gives
+        // back. One mark of its own goes first, so the text's own stays.
+        if (text.startsWith(QChar(0xFEFF)) || text.startsWith(QChar(0xFFFE)))
+            text.prepend(QChar(0xFEFF));
+        query.addBindValue(text);
     }
     if (!query.exec())
         fail(what, path, reasonOf(query));

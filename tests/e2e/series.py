@@ -17,7 +17,7 @@ import time
 import pyatspi
 
 sys.path.insert(0, __file__.rsplit("/", 1)[0])
-from accessibility_support import descendant, expect, named, press, wait, application  # noqa: E402
+from accessibility_support import application, descendant, expect, field, named, press, text_of, wait  # noqa: E402
 
 EGGS = [("62,75", "7,5", "86,00", "AA"), ("60", "5", "68,70", "A"), ("70", "4,2", "55,80", "B")]
 
@@ -129,7 +129,12 @@ elif sys.argv[1] == "refuse":
         type_keys(value)
         key("Return")
     expect("status", wait_for_status(app, "Gewicht"), "Gewicht ist keine Zahl: -62")
-    time.sleep(0.5)
+    # "7,5" went into the weight field in place of "-62", and its Enter moved
+    # on to the height: only after that would an egg have been recorded.
+    height = field(app, "Eiklarhöhe")
+    wait("the focus in the height field",
+         lambda: True if height.getState().contains(pyatspi.STATE_FOCUSED) else None)
+    expect("weight typed over", text_of(field(app, "Gewicht")), "7,5")
     expect("eggs after the refused one", rows(eggs_table(app)), 3)
     # Typed over: the marked text is selected.
     key("BackSpace")
@@ -149,9 +154,22 @@ elif sys.argv[1] == "locked":
     if not refused.endswith("der Verlauf wurde geleert."):
         sys.exit(f"status: {refused!r}")
     print(f"status: {refused!r}")
-    key("ctrl+z")  # nothing older is replayed
-    time.sleep(1)
+    # Nothing older is replayed: the undo is gone with the history, and a
+    # Ctrl+Z pressed all the same changes nothing. The weight typed after it
+    # shows that the key was handled before the eggs are counted.
+    undo = wait("the menu item Rückgängig", lambda: descendant(
+        app, lambda node: node.getRole() == pyatspi.ROLE_MENU_ITEM and node.name.startswith("Rückgängig")))
+    if undo.getState().contains(pyatspi.STATE_ENABLED):
+        sys.exit("Rückgängig is still offered after the history was cleared")
+    key("ctrl+z")
+    weight = field(app, "Gewicht")
+    click(weight)
+    key("ctrl+a")
+    type_keys("64")
+    wait("the weight typed after Ctrl+Z", lambda: True if text_of(weight) == "64" else None)
     expect("eggs after the refused undo", rows(eggs_table(app)), 3)
+    key("ctrl+a")
+    key("BackSpace")
 elif sys.argv[1] == "imported":
     series = wait("the series list", lambda: descendant(app, named("Messreihen", pyatspi.ROLE_TABLE)))
     wait("the imported series in the list", lambda: True if rows(series) == 2 else None, seconds=5)

@@ -3,6 +3,7 @@
 // database file. The settings live in a folder of the test's own
 // (XDG_CONFIG_HOME), so that no other window test meets this balance.
 
+#include "Balance.h"
 #include "BalanceSettings.h"
 #include "HaughTestMain.h"
 #include "ModalBoxes.h"
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -156,8 +158,13 @@ void TestBalanceWindow::weighsIntoTheEntryRow()
     QTest::keyClick(table, Qt::Key_F2);
     QTRY_VERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()) &&
                 table->isAncestorOf(QApplication::focusWidget()));
-    QTest::qWait(300);
-    QCOMPARE(balance.requests(), 4);
+    // A weighing asked for afterwards is the fifth request on the line: one
+    // sent by the F2 above would have come before it.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    field("Gewicht")->setFocus();
+    QTest::keyClick(field("Gewicht"), Qt::Key_F2);
+    QTRY_COMPARE(field("Gewicht")->text(), QStringLiteral("62,75"));
+    QCOMPARE(balance.requests(), 6); // asked, and asked again to confirm
 }
 
 // A balance's print key or auto-print fills the weight while it is typed,
@@ -170,8 +177,9 @@ void TestBalanceWindow::printKeyFillsTheWeightBeingTyped()
     balance.send("    62.75 g\r\n");
     QTRY_COMPARE(field("Gewicht")->text(), QStringLiteral("62,75"));
     QCOMPARE(QApplication::focusWidget(), field("Eiklarhöhe"));
+    QSignalSpy weighed(m_window->findChild<Balance *>(), &Balance::weighed);
     balance.send("    63.10 g\r\n");
-    QTest::qWait(300);
+    QTRY_COMPARE(weighed.size(), 1); // read, and passed over
     QCOMPARE(field("Gewicht")->text(), QStringLiteral("62,75"));
     QVERIFY(field("Eiklarhöhe")->text().isEmpty());
 }
@@ -214,16 +222,20 @@ void TestBalanceWindow::movingOnLeavesTheEntryRowAlone()
         QVERIFY(QTest::qWaitForWindowActive(&other));
     }
     // The late answer is seen to come (the balance counts it as it writes
-    // it), and given time to be read, before nothing is found filled.
+    // it); an overload sent after it, which fills nothing, is seen to be
+    // read, and with it the answer before it.
+    QSignalSpy refused(m_window->findChild<Balance *>(), &Balance::refused);
     QTRY_COMPARE_WITH_TIMEOUT(balance.requests(), 1, 5000);
-    QTest::qWait(500);
+    balance.send(BalanceLinesOf::protocol(BalanceProtocol::MtSics).overload);
+    QTRY_COMPARE(refused.size(), 1);
     QCOMPARE(field("Gewicht")->text(), expected);
     QVERIFY(field("Eiklarhöhe")->text().isEmpty());
     QVERIFY(m_window->focusWidget() != field("Eiklarhöhe"));
     // The print key, pressed while another window is active, fills nothing.
     if (move == QStringLiteral("window")) {
+        QSignalSpy weighed(m_window->findChild<Balance *>(), &Balance::weighed);
         balance.send("S S     63.10 g\r\n");
-        QTest::qWait(500);
+        QTRY_COMPARE(weighed.size(), 1);
         QCOMPARE(field("Gewicht")->text(), QString());
     }
 }

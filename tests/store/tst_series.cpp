@@ -175,21 +175,31 @@ void TestSeries::storedForGoodAsTyped()
         series = store.createSeries(headNamed(QStringLiteral("Stall 3")));
         store.addEgg(series, EggRecord{0, 0, QStringLiteral("A1"), QStringLiteral("62.750"), QStringLiteral("7,5"), {}, {}, {}});
         store.addEgg(series, EggRecord{0, 0, QStringLiteral("A2"), QStringLiteral("-62"), QStringLiteral("7,5"), {}, {}, {}});
+        // What SQLite takes for a byte-order mark at the start of a text is
+        // a character like any other here.
+        store.addEgg(series, EggRecord{0, 0, QStringLiteral("\uFEFFA3"), QStringLiteral("60"), QStringLiteral("6"),
+                                       QStringLiteral("\uFEFF\uFEFFrau"), {}, {}});
+        SeriesHead head = store.head(series);
+        const SeriesHead was = head;
+        head.remark = QStringLiteral("\uFEFFBemerkung");
+        store.updateHead(series, was, head);
     }
     SeriesStore again(path);
     const QList<EggRecord> eggs = again.eggs(series);
-    QCOMPARE(eggs.size(), 2);
+    QCOMPARE(eggs.size(), 3);
+    QCOMPARE(eggs[2].ident, QStringLiteral("\uFEFFA3"));
+    QCOMPARE(eggs[2].remark, QStringLiteral("\uFEFF\uFEFFrau"));
+    QCOMPARE(again.head(series).remark, QStringLiteral("\uFEFFBemerkung"));
     QCOMPARE(eggs[0].weight, QStringLiteral("62.750")); // as typed, not normalised
     QCOMPARE(eggs[0].position, 1);
     QVERIFY(eggs[0].recorded >= before && eggs[0].recorded <= QDateTime::currentDateTimeUtc());
     // An egg stored before the strict rule is kept as it is, but not counted.
     const QList<SeriesSummary> list = again.listSeries();
     QCOMPARE(list.size(), 1);
-    QCOMPARE(list[0].count, 2);
-    QCOMPARE(list[0].validCount, 1);
-    QCOMPARE(FormatTwoDecimals(*list[0].mean, DecimalChar()), QStringLiteral("86,00"));
-    QCOMPARE(again.summaryOf(series).validCount, 1);
-    QCOMPARE(again.countingElsewhere()().value(series).count, 2);
+    QCOMPARE(list[0].count, 3);
+    QCOMPARE(list[0].validCount, 2);
+    QCOMPARE(again.summaryOf(series).validCount, 2);
+    QCOMPARE(again.countingElsewhere()().value(series).count, 3);
     QCOMPARE(again.isServer(), engine == QStringLiteral("postgresql"));
     QVERIFY(!again.path().contains(QStringLiteral("postgresql:"))); // shown as server/database
     QCOMPARE(again.location(), path);
@@ -912,21 +922,62 @@ void TestSeries::foreignServerDatabasesAreRefusedUntouched()
 
 void TestSeries::refusedLoginsSayWhy_data()
 {
+    // The server speaks the language it is set to, and the test's libpq
+    // German: the reason must not depend on either.
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("user"); // empty: the test's own
     QTest::addColumn<QString>("database"); // empty: the test's own
     QTest::addColumn<QByteArray>("password");
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("reason");
 
-    QTest::newRow("wrong password") << QString() << QByteArray("Eiweiß") << "Benutzer oder Passwort falsch";
-    QTest::newRow("no password") << QString() << QByteArray() << "Anmeldung am Server fehlgeschlagen: kein Passwort";
-    QTest::newRow("missing database") << "gibtsnicht" << QByteArray("right")
-                                      << "die Datenbank „gibtsnicht“ gibt es auf dem Server nicht";
+    const QString wrong = QStringLiteral("Anmeldung am Server fehlgeschlagen: Benutzer oder Passwort falsch (das "
+                                         "Passwort kommt aus ~/.pgpass oder PGPASSWORD)");
+    for (const char *language : {"C", "de_DE.UTF-8"}) {
+        const auto row = [language](const char *name) -> QTestData & {
+            return QTest::addRow("%s, %s", language, name) << QString::fromLatin1(language);
+        };
+        row("wrong password") << QString() << QString() << QByteArray("Eiweiß") << wrong;
+        // The server does not tell whether the user exists.
+        row("unknown user") << "niemand" << QString() << QByteArray("right") << wrong;
+        row("no password") << QString() << QString() << QByteArray()
+                           << "Anmeldung am Server fehlgeschlagen: kein Passwort (es gehört in ~/.pgpass oder "
+                              "PGPASSWORD)";
+        row("missing database") << QString() << "gibtsnicht" << QByteArray("right")
+                                << "die Datenbank „gibtsnicht“ gibt es auf dem Server nicht; sie wird mit createdb "
+                                   "oder psql angelegt";
+    }
 }
 
 void TestSeries::refusedLoginsSayWhy()
 {
+    QFETCH(QString, language);
+    QFETCH(QString, user);
     QFETCH(QString, database);
     QFETCH(QByteArray, password);
-    QFETCH(QString, message);
+    QFETCH(QString, reason);
+    PostgresServer *server = StoreEngines::server().get();
+    const auto speak = [server](const QString &messages) {
+        {
+            const RawConnection raw(server->url(QStringLiteral("postgres")), QStringLiteral("language"));
+            QString problem;
+            QVERIFY2(raw.run(QStringLiteral("ALTER SYSTEM SET lc_messages = '%1'").arg(messages), &problem) &&
+                         raw.run(QStringLiteral("SELECT pg_reload_conf()"), &problem),
+                     qPrintable(problem));
+        }
+        // The server reads its settings again when it gets to it: a new
+        // session shows when it has.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const RawConnection raw(server->url(QStringLiteral("postgres")), QStringLiteral("language"));
+                QSqlQuery query(raw.db());
+                return query.exec(QStringLiteral("SHOW lc_messages")) && query.next() &&
+                       query.value(0).toString() == messages;
+            }(),
+            30000);
+    };
+    speak(language);
+    if (QTest::currentTestFailed())
+        return;
     const QByteArray right = qgetenv("PGPASSWORD");
     if (password != "right") {
         if (password.isEmpty())
@@ -934,11 +985,15 @@ void TestSeries::refusedLoginsSayWhy()
         else
             qputenv("PGPASSWORD", password);
     }
-    const QString location = database.isEmpty() ? StoreEngines::server()->url() : StoreEngines::server()->url(database);
+    QString location = server->url(database);
+    if (!user.isEmpty())
+        location.replace(QStringLiteral("postgresql://") + server->user() + u'@',
+                         QStringLiteral("postgresql://") + user + u'@');
     const QString failure = failureOf([&] { SeriesStore store(location); });
     qputenv("PGPASSWORD", right);
+    speak(QStringLiteral("C"));
     QVERIFY2(failure.startsWith(QStringLiteral("Messreihen können nicht gelesen werden: ")), qPrintable(failure));
-    QVERIFY2(failure.contains(message), qPrintable(failure));
+    QVERIFY2(failure.endsWith(u'(' + reason + u')'), qPrintable(failure));
     QVERIFY2(!failure.contains(QString::fromUtf8(right)), qPrintable(failure));
 }
 

@@ -223,6 +223,10 @@ void TestSeriesFiles::exportReadsBackAsTheSameSeries_data()
                                   << QList<EggRecord>{};
     QTest::newRow("not ASCII") << stall << QList<EggRecord>{egg(1, "Ö-€", "62,75", "7,5", "Schale rau, ölig 🥚")}
                                << QList<EggRecord>{};
+    QTest::newRow("a byte-order mark at the start of a field")
+        << stall
+        << QList<EggRecord>{egg(1, "\uFEFFA1", "62,75", "7,5", "\uFEFFrau"), egg(2, "\uFEFF\uFEFFB", "60", "6", "\uFEFF")}
+        << QList<EggRecord>{};
     QTest::newRow("what a header or a number would be")
         << stall << QList<EggRecord>{egg(1, "Gewicht", "62,75", "7,5", "7,5"), egg(2, "HU", "60", "6", "#1")}
         << QList<EggRecord>{};

@@ -6,6 +6,7 @@
 #include "numbers/DecimalText.h"
 #include "numbers/HuText.h"
 
+#include <QStringDecoder>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -15,6 +16,16 @@
 namespace {
 
 constexpr QByteArrayView kByteOrderMark("\xEF\xBB\xBF");
+
+// A field's text, a byte-order mark at its start included: only the file's
+// first is one, and QString::fromUtf8 would drop it.
+QString fieldText(QByteArrayView bytes)
+{
+    if (!bytes.startsWith(kByteOrderMark))
+        return QString::fromUtf8(bytes);
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
+}
 
 using Fields = QVarLengthArray<QByteArrayView, 8>;
 
@@ -377,7 +388,7 @@ struct EggLines::Reading {
             QStringList texts;
             for (const QByteArrayView field : fields) {
                 QByteArray unquotedStorage;
-                texts << QString::fromUtf8(unquoted(field, unquotedStorage));
+                texts << fieldText(unquoted(field, unquotedStorage));
             }
             rows(number, texts, weight, height, header);
             return;
