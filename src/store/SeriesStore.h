@@ -3,9 +3,9 @@
 // The series of eggs, stored for good: one SQLite file, or one database on
 // a PostgreSQL server that many benches share (a postgresql:// address, see
 // ServerAddress.h), through Qt SQL, one named connection per open store.
-// Both run the same statements; what differs is kept in few places: the
-// tables' definitions, how a write begins, and the checks that only a file
-// needs (its first bytes, integrity_check, WAL, backups, read-only folders).
+// Both run the same statements; what differs is each engine's own
+// (StoreEngine.h): the tables' definitions, opening, how a write begins,
+// the reasons of errors, and how others' changes are noticed.
 //
 // Measurements are kept as the texts typed; every HU is computed from them
 // when needed (eggs/Evaluation.h), never stored. Every change is one
@@ -54,9 +54,28 @@
 
 #include <functional>
 #include <future>
+#include <memory>
 #include <optional>
+#include <utility>
 
+class QSqlDatabase;
 class QSqlQuery;
+class StoreEngine;
+
+// What a store and its engine (StoreEngine.h) know of the open database.
+struct StoreState {
+    QString location;   // as given: opens it again
+    QString path;       // to show: the file, or host[:port]/database
+    QString connection; // Qt's name of the store's connection
+    QString user;       // whom the history names
+    bool readOnly = false;
+    QString readOnlyReason;
+    bool hasUid = true; // false for a file of schema 3 only read
+    QString backup;     // made before an upgrade on opening
+    bool checkPending = false; // a whole-file check still to be made
+
+    QSqlDatabase db() const;
+};
 
 // What was to be changed is not as expected: changed or deleted meanwhile.
 class EStoreConflict : public EHaughError {
@@ -94,20 +113,20 @@ public:
     SeriesStore &operator=(const SeriesStore &) = delete;
 
     // The file, or for a server host[:port]/database, to show.
-    const QString &path() const noexcept { return m_path; }
+    const QString &path() const noexcept { return m_state.path; }
     // What opens it again: the file or the server's address as given.
-    const QString &location() const noexcept { return m_location; }
-    bool isServer() const noexcept { return m_server; }
+    const QString &location() const noexcept { return m_state.location; }
+    bool isServer() const noexcept;
     // Opened read-only: only to read, or the file or its folder cannot be
     // written.
-    bool isReadOnly() const noexcept { return m_readOnly; }
+    bool isReadOnly() const noexcept { return m_state.readOnly; }
     // Whether the server's connection is lost (libpq's own status): the
     // next use makes it again, or says the server is out of reach.
     bool isConnectionLost() const;
     // The copy made before an upgrade on opening; empty when there was none.
-    const QString &backup() const noexcept { return m_backup; }
+    const QString &backup() const noexcept { return m_state.backup; }
     // Why it is read-only, for the status line.
-    const QString &readOnlyReason() const noexcept { return m_readOnlyReason; }
+    const QString &readOnlyReason() const noexcept { return m_state.readOnlyReason; }
     // Begins the check made meanwhile, if it is still to be made.
     void beginCheck();
     // What the check made meanwhile found wrong with the file, once it has
@@ -214,56 +233,41 @@ public:
     static QString userName();
     // Who the history names for this store's changes: the login name, or on
     // a server the database user.
-    const QString &historyUser() const noexcept { return m_user; }
+    const QString &historyUser() const noexcept { return m_state.user; }
 
 private:
+    // Runs `work` as one transaction under the writers' turn, committed
+    // before it returns; throws EHaughError or EStoreConflict.
+    void writeTurn(const QString &what, const std::function<void(QSqlQuery &)> &work);
     template <typename Work>
-    auto write(const QString &what, Work work);
-    void openFile(Access access);
-    void openServer(Missing missing, Access access);
+    auto write(const QString &what, Work work)
+    {
+        decltype(work(std::declval<QSqlQuery &>())) result{};
+        writeTurn(what, [&](QSqlQuery &query) { result = work(query); });
+        return result;
+    }
     qint64 twinOf(QSqlQuery &query, const SeriesHead &head, const QList<EggRecord> &eggs, const QSet<qint64> &taken);
-    bool committedAfterAll(const QString &transaction, const QString &what);
     QString eggColumns() const;
+    QString countedColumns() const; // of the eggs' counts and means
     QString freeUid(QSqlQuery &query, const QString &table, const QString &wanted);
     void refuseControlCharacters(const QVariantMap &fields) const;
     void refuseNumber(int position) const;
-    void create(QSqlQuery &query);
-    void upgrade(QSqlQuery &query, int from);
-    QString backUp(int from);
     qint64 insertSeries(QSqlQuery &query, const SeriesHead &head, qint64 id);
     qint64 insertSeriesWithEggs(QSqlQuery &query, const SeriesHead &head, const QList<EggRecord> &eggs, qint64 id,
                                 HistoryStep step);
     EggRecord insertEgg(QSqlQuery &query, qint64 series, EggRecord egg, HistoryStep step);
     QList<EggRecord> insertEggs(QSqlQuery &query, qint64 series, const QList<EggRecord> &eggs, HistoryStep step,
                                 bool ownIdent);
+    // Appends the change's row to the history, in the change's transaction.
     void note(QSqlQuery &query, qint64 series, qint64 egg, HistoryEntry::Action action, HistoryStep step,
               const QVariantMap &before, const QVariantMap &after);
     QList<HistoryEntry> readHistory(const QString &where, const QVariantList &values) const;
+    void awaitCheck();
 
-    QString m_path;
-    QString m_location;
-    QString m_connection;
-    QString m_user;
-    bool m_readOnly = false;
-    bool m_hasUid = true; // false for a file of schema 3 only read
-    QString m_backup;
-    Check m_check = Check::First;
-    bool m_server = false;
-    bool m_checkPending = false;
+    StoreState m_state;
+    std::unique_ptr<StoreEngine> m_engine;
     std::future<QString> m_verdict; // of the check made meanwhile
     QString m_damage;
-    void awaitCheck();
-    void reconnectIfLost(const QString &what) const;
-    bool serverChangedElsewhere() const;
-    void setUpSession(QSqlQuery &query, const QString &what) const;
-    QString m_readOnlyReason;
-    mutable qint64 m_dataVersion = -1;
-    // On a server: the newest history row seen by changedElsewhere(), and
-    // the rows this store has written since.
-    mutable qint64 m_polledHistory = -1;
-    mutable qint64 m_ownRows = 0;
     qint64 m_pendingOwnRows = 0; // of the write not yet committed
     QSet<qint64> m_pendingSeries; // changed by the write not yet committed
-    std::function<void(const QSet<qint64> &)> m_told;
-    bool m_listening = false;
 };

@@ -222,20 +222,28 @@ void TestBalanceWindow::movingOnLeavesTheEntryRowAlone()
         QVERIFY(QTest::qWaitForWindowActive(&other));
     }
     // The late answer is seen to come (the balance counts it as it writes
-    // it); an overload sent after it, which fills nothing, is seen to be
-    // read, and with it the answer before it.
-    QSignalSpy refused(m_window->findChild<Balance *>(), &Balance::refused);
+    // it) and to be read: a weighing still under way takes it and its
+    // confirmation as a reading; one given up passes it over, and an
+    // overload sent after it, which fills nothing, is read after it.
+    Balance *line = m_window->findChild<Balance *>();
+    QSignalSpy weighed(line, &Balance::weighed);
+    QSignalSpy refused(line, &Balance::refused);
     QTRY_COMPARE_WITH_TIMEOUT(balance.requests(), 1, 5000);
-    balance.send(BalanceLinesOf::protocol(BalanceProtocol::MtSics).overload);
-    QTRY_COMPARE(refused.size(), 1);
+    if (line->isWeighing()) {
+        QTRY_COMPARE_WITH_TIMEOUT(weighed.size(), 1, 5000);
+        QVERIFY(weighed.first().last().toBool()); // the answer to the F2 above
+    } else {
+        balance.send(BalanceLinesOf::protocol(BalanceProtocol::MtSics).overload);
+        QTRY_COMPARE(refused.size(), 1);
+    }
     QCOMPARE(field("Gewicht")->text(), expected);
     QVERIFY(field("Eiklarhöhe")->text().isEmpty());
     QVERIFY(m_window->focusWidget() != field("Eiklarhöhe"));
     // The print key, pressed while another window is active, fills nothing.
     if (move == QStringLiteral("window")) {
-        QSignalSpy weighed(m_window->findChild<Balance *>(), &Balance::weighed);
+        const qsizetype before = weighed.size();
         balance.send("S S     63.10 g\r\n");
-        QTRY_COMPARE(weighed.size(), 1);
+        QTRY_COMPARE(weighed.size(), before + 1);
         QCOMPARE(field("Gewicht")->text(), QString());
     }
 }

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
@@ -190,6 +191,15 @@ void TestSeries::storedForGoodAsTyped()
     QCOMPARE(eggs[2].ident, QStringLiteral("\uFEFFA3"));
     QCOMPARE(eggs[2].remark, QStringLiteral("\uFEFF\uFEFFrau"));
     QCOMPARE(again.head(series).remark, QStringLiteral("\uFEFFBemerkung"));
+    {
+        // Stored as it is, not a mark more: another program reads the same.
+        const RawConnection raw(path, QStringLiteral("exact"));
+        QSqlQuery exact(raw.db());
+        QVERIFY(exact.exec(QStringLiteral("SELECT length(ident), length(remark) FROM egg WHERE position = 3")) &&
+                exact.next());
+        QCOMPARE(exact.value(0).toInt(), 3);
+        QCOMPARE(exact.value(1).toInt(), 5);
+    }
     QCOMPARE(eggs[0].weight, QStringLiteral("62.750")); // as typed, not normalised
     QCOMPARE(eggs[0].position, 1);
     QVERIFY(eggs[0].recorded >= before && eggs[0].recorded <= QDateTime::currentDateTimeUtc());
@@ -978,6 +988,17 @@ void TestSeries::refusedLoginsSayWhy()
     speak(language);
     if (QTest::currentTestFailed())
         return;
+    {
+        // The server's own texts are in that language: its translations are
+        // there, so the rows in German do test German.
+        const RawConnection raw(server->url(QStringLiteral("postgres")), QStringLiteral("language"));
+        QSqlQuery query(raw.db());
+        QVERIFY(!query.exec(QStringLiteral("SELECT 1/0")));
+        const QString expected = language == QStringLiteral("C") ? QStringLiteral("division by zero")
+                                                                 : QStringLiteral("Division durch null");
+        QVERIFY2(query.lastError().databaseText().contains(expected, Qt::CaseInsensitive),
+                 qPrintable(query.lastError().databaseText()));
+    }
     const QByteArray right = qgetenv("PGPASSWORD");
     if (password != "right") {
         if (password.isEmpty())

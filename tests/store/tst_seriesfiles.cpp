@@ -434,6 +434,8 @@ void TestSeriesFiles::importRefusesAndStopsAtTheFirstFault_data()
         << "Zeile 3: Bemerkung enthält das Steuerzeichen U+0000";
     QTest::newRow("a control character in the series' head")
         << QByteArray("Gewicht;Höhe;Prüfer\n62;7;Me\x1bier\n") << "Zeile 2: Prüfer enthält das Steuerzeichen U+001B";
+    QTest::newRow("a noncharacter, which SQLite would read as another")
+        << QByteArray("Gewicht;Höhe;Kennung\n62;7;A\xEF\xBF\xBE" "1\n") << "Zeile 2: Kennung enthält das Nichtzeichen U+FFFE";
     QTest::newRow("an Nr past the highest beside a Kennung")
         << QByteArray("Nr;Kennung;Gewicht;Höhe\n2147483647;a;62;7\n;b;62;7\n")
         << "Zeile 2: Nr 2147483647 ist größer als 1000000";

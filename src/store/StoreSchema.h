@@ -1,0 +1,53 @@
+#pragma once
+
+// The tables both engines keep alike: their columns as the statements name
+// them, how a row becomes a record, and how a database is told to be ours.
+
+#include "eggs/Eggs.h"
+
+#include <QDateTime>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+class QSqlQuery;
+
+// "Haug": marks our SQLite files, and names our writers' turn on a server.
+constexpr qint64 kApplicationId = 0x48617567;
+
+// Schema 4 gave every series and egg an identity that copies keep.
+constexpr int kFirstSchemaWithUid = 4;
+// Its indexes, made with the tables and on upgrading.
+extern const char *const kUidIndexes[3];
+// Schema 4's columns added to an older schema's tables, each row given an
+// identity by the engine's expression `uuid`.
+QStringList UidUpgrade(const QString &uuid);
+
+// The columns every schema of ours has had.
+extern const QSet<QString> kSeriesColumnsEver;
+extern const QSet<QString> kEggColumnsEver;
+
+extern const QString kHeadColumns;
+extern const QString kSetHead;     // UPDATE series SET … WHERE id = ?
+extern const QString kHeadMatches; // a head as expected
+// The identity last: a file of schema 3 read as it is has none.
+extern const QString kEggColumns;
+extern const QString kEggColumnsWithoutUid;
+extern const QString kEggMatches; // an egg as expected
+
+QVariantList HeadValues(const SeriesHead &head);
+QVariantList EggMatch(qint64 series, const EggRecord &egg);
+// A time as stored: UTC, to the millisecond.
+QString TimeText(const QDateTime &time);
+// The egg of a row read by kEggColumns.
+EggRecord EggAt(const QSqlQuery &query);
+
+// How a database looks before anything in it is changed.
+struct DatabaseKind {
+    enum { Empty, Ours, Newer, Foreign } kind = Empty;
+    int version = 0;
+    QString tables; // of another program's, to name them
+};
+// Throws EHaughError for a newer or foreign database.
+void RefuseUnlessOurs(const DatabaseKind &database, const QString &path);
