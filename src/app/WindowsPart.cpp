@@ -11,7 +11,6 @@
 // windows are made only when it first asks for one of them.
 
 #include "CommandLine.h"
-#include "DefaultDatabase.h"
 #include "HaughApplication.h"
 #include "ShowMode.h"
 #include "Unit1.h"
@@ -111,7 +110,7 @@ int runSeriesWindow(const QStringList &arguments)
     try {
         if (!series)
             series = std::make_unique<SeriesWindow>(std::make_unique<SeriesStore>(
-                database ? *database : DefaultDatabaseWithFolder(), SeriesStore::Missing::Create,
+                database ? *database : SeriesStore::defaultPathWithFolder(), SeriesStore::Missing::Create,
                 SeriesStore::Check::Meanwhile));
     } catch (const EHaughError &failure) {
         HandleException(failure.message());

@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "ApplicationTitle.h"
 #include "Command.h"
 #include "HaughError.h"
 #include "numbers/DecimalText.h"
@@ -120,7 +121,7 @@ int runHere(const CommandCall &call, const Arguments &given, CommandsPart comman
     if (command == QStringLiteral("--version")) {
         if (!given.operands().isEmpty())
             throw WrongUsage{QStringLiteral("Unbekannte Angabe: %1").arg(given.operands().first())};
-        WriteOut(QStringLiteral("Haugh %1\n").arg(QStringLiteral(HAUGH_VERSION)));
+        WriteOut(QStringLiteral("Haugh %1\n").arg(HaughVersion()));
         return 0;
     }
     return commands(command, given, program);

@@ -6,7 +6,6 @@
 
 #include "Command.h"
 
-#include "DefaultDatabase.h"
 #include "HaughError.h"
 #include "SeriesStore.h"
 

@@ -3,7 +3,6 @@
 
 #include "Command.h"
 
-#include "DefaultDatabase.h"
 #include "HaughError.h"
 #include "OffscreenApplication.h"
 #include "SeriesReport.h"
@@ -42,7 +41,7 @@ int runImport(const Arguments &given)
         head.name = *name;
     const std::optional<QString> database = given.value("--database");
     const qint64 series =
-        SeriesStore(database ? *database : DefaultDatabaseWithFolder()).importSeries(head, imported.eggs);
+        SeriesStore(database ? *database : SeriesStore::defaultPathWithFolder()).importSeries(head, imported.eggs);
     // A script that sees only the failure must not import a second time.
     try {
         WriteOut(QStringLiteral("%1\n").arg(series));

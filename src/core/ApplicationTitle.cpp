@@ -8,3 +8,8 @@ QString ApplicationTitleFromPath(const QString &programPath)
         return name;
     return name.left(1) + name.mid(1).toLower();
 }
+
+QString HaughVersion()
+{
+    return QStringLiteral(HAUGH_VERSION);
+}

@@ -1,5 +1,6 @@
 #include "ReportFrame.h"
 
+#include "ApplicationTitle.h"
 #include "HaughError.h"
 
 #include <QDate>
@@ -20,7 +21,7 @@ ReportGeometry ReportGeometryOf(const QPagedPaintDevice &device)
 
 QString ReportProgramText()
 {
-    return QStringLiteral("Haugh %1").arg(QStringLiteral(HAUGH_VERSION));
+    return QStringLiteral("Haugh %1").arg(HaughVersion());
 }
 
 void SetReportFont(QPainter &painter, qreal points, bool bold)

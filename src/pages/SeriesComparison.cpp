@@ -15,25 +15,6 @@
 
 namespace {
 
-QList<Extended> validValues(const QList<EvaluatedEgg> &eggs)
-{
-    QList<Extended> values;
-    for (const EvaluatedEgg &egg : eggs) {
-        if (egg.valid)
-            values << egg.value;
-    }
-    return values;
-}
-
-QString valueOf(const QList<StatisticsRow> &table, const QString &name)
-{
-    for (const StatisticsRow &row : table) {
-        if (row.name == name)
-            return row.value;
-    }
-    return {};
-}
-
 // The dates the series span: "01.11.2026 – 01.12.2026", or the one date.
 QString datesText(const QList<ComparedSeries> &series)
 {
@@ -141,7 +122,7 @@ void PaintSeriesComparison(QPainter &painter, QPagedPaintDevice &device, const Q
         cell(body.left(), y, labelWidth, name == QStringLiteral("Anzahl") ? QStringLiteral("davon gültig") : name,
              false);
         for (int c = 0; c < count; ++c)
-            cell(body.left() + labelWidth + c * columnWidth, y, columnWidth, valueOf(tables[c], name), true);
+            cell(body.left() + labelWidth + c * columnWidth, y, columnWidth, StatisticsValue(tables[c], name), true);
         y += row;
     }
     y += 6 * mm;
@@ -150,7 +131,7 @@ void PaintSeriesComparison(QPainter &painter, QPagedPaintDevice &device, const Q
     QList<Extended> all;
     QList<QList<Extended>> values;
     for (const ComparedSeries &one : series) {
-        values << validValues(one.eggs);
+        values << PointsOf(one.eggs).values;
         all << values.last();
     }
     const Extended width = HistogramBinWidth(all);

@@ -218,15 +218,6 @@ QStringList changeRow(const HistoryRow &row, bool named)
                 .trimmed()};
 }
 
-// The value of a row of the statistics table by its name.
-QString valueOf(const QList<StatisticsRow> &table, const QString &name)
-{
-    for (const StatisticsRow &row : table) {
-        if (row.name == name)
-            return row.value;
-    }
-    return {};
-}
 
 // Everything about the series: what the head says, the statistics, the
 // grades and both charts; the first page holds it whole.
@@ -336,14 +327,7 @@ struct Summary {
         paintStatistics(painter, geometry, y);
         y += 38 * mm + kGap * mm;
 
-        QList<Extended> values;
-        QList<QPointF> points;
-        for (const EvaluatedEgg &egg : eggs) {
-            if (egg.valid) {
-                values << egg.value;
-                points << QPointF(double(egg.weight), double(egg.value));
-            }
-        }
+        const auto [values, points] = PointsOf(eggs);
         const Extended width = HistogramBinWidth(values);
         paintTitle(painter, geometry, y,
                    QStringLiteral("Verteilung der HU (Säulen zu je %1 HU)").arg(double(width)));
@@ -374,7 +358,7 @@ struct Summary {
                                     QStringLiteral("Standardabweichung"), QStringLiteral("Variationskoeffizient (%)"),
                                     QStringLiteral("Minimum"), QStringLiteral("Maximum")}) {
             painter.drawText(QPointF(left, y + 4 * mm), name);
-            right(left + 82 * mm, y + 4 * mm, valueOf(table, name));
+            right(left + 82 * mm, y + 4 * mm, StatisticsValue(table, name));
             y += 5 * mm;
         }
 
@@ -387,13 +371,13 @@ struct Summary {
         const QStringList heading{QStringLiteral("Klasse"), QStringLiteral("HU"), QStringLiteral("Anzahl"),
                                   QStringLiteral("Anteil (%)")};
         const QList<QStringList> rows{
-            {QStringLiteral("AA"), QStringLiteral("ab %1").arg(aa), valueOf(table, QStringLiteral("AA")),
-             valueOf(table, QStringLiteral("AA (%)"))},
-            {QStringLiteral("A"), QStringLiteral("%1 bis unter %2").arg(a, aa), valueOf(table, QStringLiteral("A")),
-             valueOf(table, QStringLiteral("A (%)"))},
-            {QStringLiteral("B"), QStringLiteral("unter %1").arg(a), valueOf(table, QStringLiteral("B")),
-             valueOf(table, QStringLiteral("B (%)"))},
-            {QStringLiteral("ungültig"), QString(), valueOf(table, QStringLiteral("ungültig")), QString()}};
+            {QStringLiteral("AA"), QStringLiteral("ab %1").arg(aa), StatisticsValue(table, QStringLiteral("AA")),
+             StatisticsValue(table, QStringLiteral("AA (%)"))},
+            {QStringLiteral("A"), QStringLiteral("%1 bis unter %2").arg(a, aa), StatisticsValue(table, QStringLiteral("A")),
+             StatisticsValue(table, QStringLiteral("A (%)"))},
+            {QStringLiteral("B"), QStringLiteral("unter %1").arg(a), StatisticsValue(table, QStringLiteral("B")),
+             StatisticsValue(table, QStringLiteral("B (%)"))},
+            {QStringLiteral("ungültig"), QString(), StatisticsValue(table, QStringLiteral("ungültig")), QString()}};
         y = top + 8 * mm;
         const auto row = [&](const QStringList &texts) {
             painter.drawText(QPointF(grades, y + 4 * mm), texts[0]);

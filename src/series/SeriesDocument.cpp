@@ -1,8 +1,11 @@
 #include "SeriesDocument.h"
 
 #include "HaughError.h"
+#include "ServerAddress.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QUndoCommand>
 
 #include <functional>
@@ -338,4 +341,22 @@ qint64 SeriesDocument::createSeries(const SeriesHead &head)
     const qint64 series = m_store->createSeries(head);
     emit seriesChanged(series);
     return series;
+}
+
+QString SeriesDocument::folder() const
+{
+    return m_store->isServer() ? QDir::homePath() : QFileInfo(m_store->path()).absolutePath();
+}
+
+bool SeriesDocument::isOpenAt(const QString &path) const
+{
+    if (IsServerAddress(path))
+        return path == m_store->location();
+    return !m_store->isServer() &&
+           QFileInfo(path).canonicalFilePath() == QFileInfo(m_store->path()).canonicalFilePath();
+}
+
+std::unique_ptr<SeriesStore> SeriesDocument::openStore(const QString &path)
+{
+    return std::make_unique<SeriesStore>(path, SeriesStore::Missing::Refuse);
 }

@@ -38,6 +38,31 @@ public:
     SeriesStore &store() noexcept { return *m_store; }
     QUndoStack &undoStack() noexcept { return m_undo; }
 
+    // What the windows read, from the store.
+    SeriesHead head(qint64 series) const { return m_store->head(series); }
+    QList<EggRecord> eggs(qint64 series) const { return m_store->eggs(series); }
+    bool hasSeries(qint64 series) const { return m_store->hasSeries(series); }
+    QList<HistoryEntry> history(qint64 series) const { return m_store->history(series); }
+    // Throws EHaughError when the file is damaged: asked before anything
+    // leaves it.
+    void requireSound() const { m_store->requireSound(); }
+    bool isReadOnly() const noexcept { return m_store->isReadOnly(); }
+    const QString &readOnlyReason() const noexcept { return m_store->readOnlyReason(); }
+    // Where a file dialog for another database opens: beside this file.
+    QString folder() const;
+    QList<HistoryEntry> wholeHistory() const { return m_store->wholeHistory(); }
+    QList<SeriesSummary> listSeriesHeads() const { return m_store->listSeriesHeads(); }
+    std::function<QHash<qint64, SeriesSummary>()> countingElsewhere() const { return m_store->countingElsewhere(); }
+    SeriesSummary summaryOf(qint64 series) const { return m_store->summaryOf(series); }
+    // The file, or host[:port]/database, to show; what opens it again.
+    const QString &where() const noexcept { return m_store->path(); }
+    const QString &location() const noexcept { return m_store->location(); }
+    // Whether `path` (a file or a server's address) is the open database.
+    bool isOpenAt(const QString &path) const;
+    // Opens the database at `path` to show in a window: an existing one,
+    // checked whole. Throws EHaughError.
+    static std::unique_ptr<SeriesStore> openStore(const QString &path);
+
     // The edits, each one undo step. Throw EHaughError when the store fails.
     // With `ownIdent`, a Kennung another egg of the series has is refused
     // (EIdentTaken) under the store's write lock.

@@ -67,7 +67,7 @@ HistoryDialog::HistoryDialog(SeriesDocument &document, qint64 series, qint64 egg
 void HistoryDialog::reload()
 {
     const QList<HistoryEntry> entries =
-        m_everything->isChecked() ? m_document.store().wholeHistory() : m_document.store().history(m_series);
+        m_everything->isChecked() ? m_document.wholeHistory() : m_document.history(m_series);
     m_model->removeRows(0, m_model->rowCount());
     const QLocale locale;
     for (const HistoryEntry &entry : entries) {
@@ -100,17 +100,17 @@ void HistoryDialog::updateRestore()
 {
     const QModelIndex current = m_view->currentIndex();
     bool possible = false;
-    if (current.isValid() && !m_document.store().isReadOnly()) {
+    if (current.isValid() && !m_document.isReadOnly()) {
         const QModelIndex first = m_model->index(current.row(), 0);
         const auto action = HistoryEntry::Action(first.data(ActionRole).toInt());
         const qint64 series = first.data(SeriesRole).toLongLong();
         const qint64 egg = first.data(EggRole).toLongLong();
-        const bool seriesThere = m_document.store().hasSeries(series);
+        const bool seriesThere = m_document.hasSeries(series);
         if (action == HistoryEntry::Action::SeriesDeleted) {
             possible = !seriesThere;
         } else if (action == HistoryEntry::Action::EggDeleted && seriesThere) {
             possible = true;
-            for (const EggRecord &stored : m_document.store().eggs(series))
+            for (const EggRecord &stored : m_document.eggs(series))
                 possible = possible && stored.id != egg;
         }
     }

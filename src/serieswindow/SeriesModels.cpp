@@ -35,7 +35,7 @@ void SeriesListModel::reload()
     if (m_counting.valid())
         m_counting.wait(); // its counts would be older than the list
     beginResetModel();
-    m_series = m_document.store().listSeriesHeads();
+    m_series = m_document.listSeriesHeads();
     m_searchTexts.clear();
     for (const SeriesSummary &series : std::as_const(m_series))
         m_searchTexts.append(searchTextOf(series));
@@ -43,7 +43,7 @@ void SeriesListModel::reload()
     m_counted = false;
     m_fresh.clear();
     // Begun once the event loop runs: the window is shown first.
-    QTimer::singleShot(0, this, [this, counting = m_document.store().countingElsewhere()] {
+    QTimer::singleShot(0, this, [this, counting = m_document.countingElsewhere()] {
         m_counting = std::async(std::launch::async, counting);
         m_countingDone.start();
     });
@@ -85,7 +85,7 @@ void SeriesListModel::takeCounts()
 void SeriesListModel::refreshSeries(qint64 series)
 {
     const int row = rowOf(series);
-    if (!m_document.store().hasSeries(series)) {
+    if (!m_document.hasSeries(series)) {
         if (row >= 0) {
             beginRemoveRows({}, row, row);
             m_series.removeAt(row);
@@ -94,7 +94,7 @@ void SeriesListModel::refreshSeries(qint64 series)
         }
         return;
     }
-    const SeriesSummary summary = m_document.store().summaryOf(series);
+    const SeriesSummary summary = m_document.summaryOf(series);
     m_fresh.insert(series);
     // Newest first, by date, then by creation.
     const auto before = [&summary](const SeriesSummary &other) {
@@ -220,7 +220,7 @@ void EggTableModel::showSeries(qint64 series, const GradeLimits &limits)
 void EggTableModel::reload()
 {
     beginResetModel();
-    m_eggs = m_series ? EvaluateEggs(m_document.store().eggs(m_series), m_limits) : QList<EvaluatedEgg>();
+    m_eggs = m_series ? EvaluateEggs(m_document.eggs(m_series), m_limits) : QList<EvaluatedEgg>();
     endResetModel();
 }
 
@@ -285,7 +285,7 @@ Qt::ItemFlags EggTableModel::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags flags = QAbstractTableModel::flags(index);
     const int column = index.column();
-    if (!m_document.store().isReadOnly() &&
+    if (!m_document.isReadOnly() &&
         (column == Kennung || column == Gewicht || column == Hoehe || column == Bemerkung))
         flags |= Qt::ItemIsEditable;
     return flags;
@@ -323,11 +323,15 @@ bool EggTableModel::setData(const QModelIndex &index, const QVariant &value, int
         emit editRefused(problem);
         return false;
     }
-    bool stored = false;
-    // An edit is a delegate's commit inside Qt's code: no exception may leave it.
-    Guarded([&] {
+    // An edit is a delegate's commit inside Qt's code: no exception may
+    // leave it, and no dialog may open in it. The window says why.
+    try {
         m_document.editEgg(m_series, before, after);
-        stored = true;
-    })();
-    return stored;
+        return true;
+    } catch (const EHaughError &failure) {
+        emit editRefused(ErrorBoxText(failure.message()));
+    } catch (const std::exception &failure) {
+        emit editRefused(QString::fromLocal8Bit(failure.what()));
+    }
+    return false;
 }

@@ -4,12 +4,17 @@
 #include "StoreSchema.h"
 #include "StoreSql.h"
 
+#include "output/SystemReason.h"
+
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QUuid>
 
+#include <cerrno>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -36,6 +41,23 @@ QString SeriesStore::defaultPath()
     // Named in full: the command line runs without an application object.
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
            QStringLiteral("/Haugh/messreihen.sqlite");
+}
+
+QString SeriesStore::defaultPathWithFolder()
+{
+    const QString path = defaultPath();
+    const QString folder = QFileInfo(path).absolutePath();
+    // Made step by step, so that a failure names its reason.
+    const QByteArray name = QFile::encodeName(folder);
+    for (qsizetype slash = name.indexOf('/', 1);; slash = name.indexOf('/', slash + 1)) {
+        const QByteArray step = slash < 0 ? name : name.first(slash);
+        if (::mkdir(step.constData(), 0777) != 0 && errno != EEXIST)
+            fail(kCannotWrite, path,
+                 QStringLiteral("der Ordner %1 kann nicht angelegt werden: %2")
+                     .arg(QFile::decodeName(step), SystemReason(errno)));
+        if (slash < 0)
+            return path;
+    }
 }
 
 QString SeriesStore::userName()

@@ -229,6 +229,10 @@ public:
 
     // The default database in the user's data folder.
     static QString defaultPath();
+    // The same, its folder made when missing: that folder is the program's
+    // own and is missing until the first series. A folder the user names is
+    // never made. Throws EHaughError naming the folder and the reason.
+    static QString defaultPathWithFolder();
     // Who changes things in a file, as the history names them: the login name.
     static QString userName();
     // Who the history names for this store's changes: the login name, or on

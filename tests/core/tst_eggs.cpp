@@ -4,6 +4,7 @@
 #include "eggs/Evaluation.h"
 #include "eggs/History.h"
 #include "eggs/Measurement.h"
+#include "eggs/SeriesRules.h"
 #include "numbers/DecimalText.h"
 
 #include <QTest>
@@ -18,6 +19,10 @@ private slots:
     void evaluatedAsShown();
     void changesForTheReader_data();
     void changesForTheReader();
+    void nextKennung_data();
+    void nextKennung();
+    void headsChangedOnBothSides_data();
+    void headsChangedOnBothSides();
 };
 
 void TestEggs::measurementRule_data()
@@ -146,6 +151,71 @@ void TestEggs::changesForTheReader()
     for (const HistoryEntry &entry : WithoutUndoneSteps(entries))
         shown << textOf(entry);
     QCOMPARE(shown, left);
+}
+
+void TestEggs::nextKennung_data()
+{
+    QTest::addColumn<QStringList>("idents");
+    QTest::addColumn<QString>("next");
+
+    QTest::newRow("no eggs") << QStringList{} << "1";
+    QTest::newRow("numbers") << QStringList{"1", "2", "3"} << "4";
+    QTest::newRow("the highest, not the last") << QStringList{"7", "2"} << "8";
+    QTest::newRow("leading zeros kept") << QStringList{"A-09"} << "A-10";
+    QTest::newRow("a wider number than the zeros") << QStringList{"A-99"} << "A-100";
+    QTest::newRow("none ends in a number: the count") << QStringList{"rot", "blau"} << "3";
+    QTest::newRow("a number too long to count is passed over") << QStringList{"5", "X1234567890123456"} << "6";
+}
+
+void TestEggs::nextKennung()
+{
+    QFETCH(QStringList, idents);
+    QFETCH(QString, next);
+    QList<EggRecord> eggs;
+    for (const QString &ident : idents)
+        eggs.append(EggRecord{0, 0, ident, QStringLiteral("60"), QStringLiteral("6"), {}, {}, {}});
+    QCOMPARE(NextIdent(eggs), next);
+}
+
+void TestEggs::headsChangedOnBothSides_data()
+{
+    // Heads as "Prüfer/Bemerkung": shown, typed here, stored by another program.
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("mine");
+    QTest::addColumn<QString>("theirs");
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QStringList>("clashes");
+
+    QTest::newRow("other fields: both kept") << "M/a" << "W/a" << "M/b" << "W/b" << "W/b" << "M/b" << QStringList{};
+    QTest::newRow("the same change on both sides") << "M/a" << "W/a" << "W/a" << "W/a" << "W/a" << "M/a"
+                                                   << QStringList{};
+    QTest::newRow("one field changed to two texts")
+        << "M/a" << "W/a" << "K/a" << "W/a" << "K/a" << "M/a" << QStringList{"Prüfer"};
+    QTest::newRow("nothing typed: theirs") << "M/a" << "M/a" << "K/b" << "K/b" << "K/b" << "K/b" << QStringList{};
+}
+
+void TestEggs::headsChangedOnBothSides()
+{
+    const auto head = [](const QString &text) {
+        SeriesHead made;
+        made.name = QStringLiteral("Stall 3");
+        made.date = QDate(2026, 12, 13);
+        made.examiner = text.section(u'/', 0, 0);
+        made.remark = text.section(u'/', 1);
+        return made;
+    };
+    const auto text = [](const SeriesHead &made) { return made.examiner + u'/' + made.remark; };
+    QFETCH(QString, shown);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    const HeadMerge merge = MergeHeads(head(shown), head(typed), head(stored));
+    QTEST(text(merge.mine), "mine");
+    QTEST(text(merge.theirs), "theirs");
+    QTEST(text(merge.base), "base");
+    QTEST(merge.clashes, "clashes");
+    QCOMPARE(merge.mine.name, QStringLiteral("Stall 3"));
 }
 
 QTEST_APPLESS_MAIN(TestEggs)

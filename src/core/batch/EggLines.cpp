@@ -183,15 +183,6 @@ void split(QByteArrayView line, char separator, Fields &fields)
     fields.append(line.sliced(start));
 }
 
-QByteArrayView trimmed(QByteArrayView text)
-{
-    while (!text.isEmpty() && (text.front() == ' ' || text.front() == '\t'))
-        text = text.sliced(1);
-    while (!text.isEmpty() && (text.back() == ' ' || text.back() == '\t'))
-        text.chop(1);
-    return text;
-}
-
 // A field without spaces around it, or, when quoted, exactly what stands
 // between its quotes.
 QByteArrayView unquoted(QByteArrayView field, QByteArray &storage)
@@ -200,7 +191,7 @@ QByteArrayView unquoted(QByteArrayView field, QByteArray &storage)
     while (start < field.size() && field[start] == ' ')
         ++start;
     if (start == field.size() || field[start] != '"')
-        return trimmed(field);
+        return TrimmedField(field);
     const QByteArrayView inside = field.sliced(start + 1);
     QByteArrayView upToEnd = inside;
     while (upToEnd.endsWith(' ') || upToEnd.endsWith('\t'))
@@ -215,7 +206,7 @@ QByteArrayView unquoted(QByteArrayView field, QByteArray &storage)
             storage.append('"');
             ++i;
         } else { // what follows the closing quote is kept too
-            storage.append(trimmed(inside.sliced(i + 1)));
+            storage.append(TrimmedField(inside.sliced(i + 1)));
             break;
         }
     }
@@ -250,7 +241,7 @@ QString headerName(QByteArrayView field)
 qsizetype fieldsWithContent(const Fields &fields)
 {
     qsizetype count = fields.size();
-    while (count > 0 && trimmed(fields[count - 1]).isEmpty())
+    while (count > 0 && TrimmedField(fields[count - 1]).isEmpty())
         --count;
     return count;
 }
@@ -376,7 +367,7 @@ struct EggLines::Reading {
         for (int k = 0; k < 2; ++k) {
             const QString name = k == 0 ? QStringLiteral("Gewicht") : QStringLiteral("Eiklarhöhe");
             const QByteArrayView field =
-                columns[k] < fields.size() ? trimmed(unquoted(fields[columns[k]], storage[k])) : QByteArrayView();
+                columns[k] < fields.size() ? TrimmedField(unquoted(fields[columns[k]], storage[k])) : QByteArrayView();
             if (field.isEmpty())
                 return broken(number, line, separator, name + QStringLiteral(" fehlt"), sink);
             if (!ReadMeasurementText(field, digits[k], decimals[k]))
@@ -668,7 +659,7 @@ void EggLines::completeLine(QByteArrayView line, QByteArray &out)
         Fields fields;
         split(content, separator, fields);
         bool header = false;
-        const auto decides = [](QByteArrayView field) { return !trimmed(field).isEmpty() && !isNumber(field); };
+        const auto decides = [](QByteArrayView field) { return !TrimmedField(field).isEmpty() && !isNumber(field); };
         bool weightIndex = false;
         bool heightIndex = false;
         const int w = m_options.weightColumn.toInt(&weightIndex) - 1;
@@ -706,7 +697,7 @@ void EggLines::settle(QByteArrayView content, qint64 number)
         Fields fields;
         split(content, ',', fields);
         const bool clear = std::any_of(fields.begin(), fields.end(), [](QByteArrayView field) {
-            const QByteArrayView text = trimmed(field);
+            const QByteArrayView text = TrimmedField(field);
             return text.contains('.') || text.startsWith('"');
         });
         if (!clear)

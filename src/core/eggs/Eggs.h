@@ -19,7 +19,8 @@ constexpr int kHighestEggNumber = 1000000;
 
 // The first control character of a text that is to be stored, if it has
 // one: everything below U+0020 and U+007F, but tab and line ends. A NUL
-// (which serial loggers pad with) cannot be kept on every database.
+// (which serial loggers pad with) cannot be kept on every database, nor can
+// the noncharacters U+FFFE and U+FFFF, which SQLite reads back as U+FFFD.
 std::optional<QChar> ControlCharacterIn(const QString &text);
 // "Bemerkung enthält das Steuerzeichen U+0000", for a refusal.
 QString ControlCharacterProblem(const QString &field, QChar character);

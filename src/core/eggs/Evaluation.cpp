@@ -9,7 +9,7 @@ std::optional<QChar> ControlCharacterIn(const QString &text)
 {
     for (const QChar c : text) {
         const bool lineOrTab = c == u'\t' || c == u'\n' || c == u'\r';
-        if ((c.unicode() < 0x20 && !lineOrTab) || c.unicode() == 0x7F)
+        if ((c.unicode() < 0x20 && !lineOrTab) || c.unicode() == 0x7F || c.unicode() >= 0xFFFE)
             return c;
     }
     return std::nullopt;
@@ -17,8 +17,9 @@ std::optional<QChar> ControlCharacterIn(const QString &text)
 
 QString ControlCharacterProblem(const QString &field, QChar character)
 {
-    return QStringLiteral("%1 enthält das Steuerzeichen U+%2")
-        .arg(field, QString::number(character.unicode(), 16).toUpper().rightJustified(4, u'0'));
+    return QStringLiteral("%1 enthält das %2 U+%3")
+        .arg(field, character.unicode() >= 0xFFFE ? QStringLiteral("Nichtzeichen") : QStringLiteral("Steuerzeichen"),
+             QString::number(character.unicode(), 16).toUpper().rightJustified(4, u'0'));
 }
 
 bool SeriesHead::limitsValid() const
@@ -103,4 +104,16 @@ std::optional<Extended> ValidHaughUnit(const QString &weight, const QString &hei
     } catch (const EHaughError &) {
         return std::nullopt;
     }
+}
+
+SeriesPoints PointsOf(const QList<EvaluatedEgg> &eggs)
+{
+    SeriesPoints shown;
+    for (const EvaluatedEgg &egg : eggs) {
+        if (egg.valid) {
+            shown.values << egg.value;
+            shown.points << QPointF(double(egg.weight), double(egg.value));
+        }
+    }
+    return shown;
 }

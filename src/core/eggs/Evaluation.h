@@ -12,6 +12,7 @@
 #include "stats/SampleStatistics.h"
 
 #include <QList>
+#include <QPointF>
 
 // One egg as shown: its texts, the HU as the calculator shows it ("86,00"
 // or "ungültig"), the grade, and the unrounded HU when it has one.
@@ -28,6 +29,14 @@ struct EvaluatedEgg {
 EvaluatedEgg EvaluateEgg(const EggRecord &egg, const GradeLimits &limits);
 QList<EvaluatedEgg> EvaluateEggs(const QList<EggRecord> &eggs, const GradeLimits &limits);
 SampleStatistics StatisticsOf(const QList<EvaluatedEgg> &eggs, const GradeLimits &limits);
+
+// What a series' charts show: the HU of each valid egg, and each valid egg
+// as a point of weight (x) and HU (y), in the order of the eggs.
+struct SeriesPoints {
+    QList<Extended> values;
+    QList<QPointF> points;
+};
+SeriesPoints PointsOf(const QList<EvaluatedEgg> &eggs);
 
 // The HU of two stored texts when it is valid, else nothing.
 std::optional<Extended> ValidHaughUnit(const QString &weight, const QString &height);

@@ -2,9 +2,7 @@
 
 #include "numbers/DecimalText.h"
 
-namespace {
-
-QByteArrayView trimmedBytes(QByteArrayView text)
+QByteArrayView TrimmedField(QByteArrayView text) noexcept
 {
     while (!text.isEmpty() && (text.front() == ' ' || text.front() == '\t'))
         text = text.sliced(1);
@@ -13,11 +11,9 @@ QByteArrayView trimmedBytes(QByteArrayView text)
     return text;
 }
 
-} // namespace
-
 bool ReadMeasurementText(QByteArrayView text, QByteArrayView &digits, char &decimal) noexcept
 {
-    text = trimmedBytes(text);
+    text = TrimmedField(text);
     const auto endsWithUnit = [&text](QByteArrayView unit) {
         if (text.size() < unit.size())
             return false;
@@ -32,7 +28,7 @@ bool ReadMeasurementText(QByteArrayView text, QByteArrayView &digits, char &deci
         text.chop(2);
     else if (endsWithUnit("g"))
         text.chop(1);
-    text = trimmedBytes(text);
+    text = TrimmedField(text);
     bool anyDigit = false;
     decimal = 0;
     for (const char c : text) {

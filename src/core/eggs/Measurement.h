@@ -13,6 +13,9 @@
 
 #include <optional>
 
+// The text without the spaces and tabs around it.
+QByteArrayView TrimmedField(QByteArrayView text) noexcept;
+
 // Reads `text` by the rule. On success, `digits` is the number's own
 // characters (no spaces, no unit) and `decimal` its separator, or 0.
 bool ReadMeasurementText(QByteArrayView text, QByteArrayView &digits, char &decimal) noexcept;

@@ -150,3 +150,12 @@ QString StatisticsRule()
                           "Maximum und Klassen – folgen der HU jedes Eies, wie sie gezeigt wird "
                           "(drei gültige Stellen).");
 }
+
+QString StatisticsValue(const QList<StatisticsRow> &table, const QString &name)
+{
+    for (const StatisticsRow &row : table) {
+        if (row.name == name)
+            return row.value;
+    }
+    return {};
+}

@@ -82,3 +82,6 @@ QString EggCountText(std::int64_t eggs, std::int64_t valid);
 // The table of a series, as its window and its report show it: "Anzahl"
 // says all eggs and the valid ones (EggCountText).
 QList<StatisticsRow> SeriesStatisticsTable(const SampleStatistics &statistics, const QString &separator);
+
+// The value of the row of that name, or nothing.
+QString StatisticsValue(const QList<StatisticsRow> &table, const QString &name);
