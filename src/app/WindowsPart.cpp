@@ -12,7 +12,7 @@
 
 #include "CommandLine.h"
 #include "HaughApplication.h"
-#include "ShowMode.h"
+#include "program/ShowMode.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "ErrorHandler.h"

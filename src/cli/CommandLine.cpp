@@ -1,6 +1,6 @@
 #include "CommandLine.h"
 
-#include "ApplicationTitle.h"
+#include "program/ApplicationTitle.h"
 #include "Command.h"
 #include "HaughError.h"
 #include "numbers/DecimalText.h"

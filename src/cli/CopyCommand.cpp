@@ -22,9 +22,8 @@ int RunCopy(const Arguments &given)
     const QString targetPath = given.operands().first();
     const SeriesStore from(source, SeriesStore::Missing::Refuse, SeriesStore::Check::First, SeriesStore::Access::Read);
     SeriesStore target(targetPath);
-    const QString sameFile = QFileInfo(from.path()).canonicalFilePath();
-    if (target.path() == from.path() || (!sameFile.isEmpty() && sameFile == QFileInfo(target.path()).canonicalFilePath()))
-        throw EHaughError(QStringLiteral("%1 ist Quelle und Ziel zugleich").arg(from.path()));
+    if (target.isAt(from.location()))
+        throw EHaughError(QStringLiteral("%1 ist Quelle und Ziel zugleich").arg(from.where()));
 
     // Oldest first, each series in one transaction of the target's: a copy
     // stopped halfway is finished by the next, and two at once agree.
@@ -58,7 +57,7 @@ int RunCopy(const Arguments &given)
         presentEggs += copied.present;
     }
     WriteOut(QStringLiteral("%1: %2 Messreihen neu, %3 Eier neu, %4 Eier schon vorhanden%5\n")
-                 .arg(target.path())
+                 .arg(target.where())
                  .arg(newSeries)
                  .arg(newEggs)
                  .arg(presentEggs)

@@ -85,19 +85,19 @@ qint64 seriesFound(const SeriesStore &store, const SeriesAsked &asked)
 {
     if (asked.id) {
         if (!store.hasSeries(*asked.id))
-            throw EHaughError(QStringLiteral("Keine Messreihe mit der ID %1 in %2").arg(*asked.id).arg(store.path()));
+            throw EHaughError(QStringLiteral("Keine Messreihe mit der ID %1 in %2").arg(*asked.id).arg(store.where()));
         return *asked.id;
     }
     const QList<qint64> named = store.seriesNamed(asked.name);
     if (named.isEmpty())
-        throw EHaughError(QStringLiteral("Keine Messreihe „%1“ in %2").arg(asked.name, store.path()));
+        throw EHaughError(QStringLiteral("Keine Messreihe „%1“ in %2").arg(asked.name, store.where()));
     if (named.size() > 1) {
         QStringList ids;
         for (const qint64 id : named)
             ids << QString::number(id);
         throw EHaughError(QStringLiteral("Messreihe „%1“ in %2 ist mehrdeutig: %3; eine davon mit '#ID' oder --id ID "
                                          "nennen")
-                              .arg(asked.name, store.path(), ids.join(QStringLiteral(", "))));
+                              .arg(asked.name, store.where(), ids.join(QStringLiteral(", "))));
     }
     return named.first();
 }
@@ -120,10 +120,10 @@ int RunSeries(const QString &command, const Arguments &given, char *program)
         const SeriesStore store(database, SeriesStore::Missing::Refuse);
         if (store.isReadOnly())
             throw EHaughError(QStringLiteral("%1 kann nicht aktualisiert werden: %2")
-                                  .arg(store.path(), store.readOnlyReason()));
+                                  .arg(store.where(), store.readOnlyReason()));
         WriteOut(store.backup().isEmpty()
-                     ? QStringLiteral("%1 ist auf dem neuesten Stand\n").arg(store.path())
-                     : QStringLiteral("%1 aktualisiert; die Sicherung davor: %2\n").arg(store.path(), store.backup()));
+                     ? QStringLiteral("%1 ist auf dem neuesten Stand\n").arg(store.where())
+                     : QStringLiteral("%1 aktualisiert; die Sicherung davor: %2\n").arg(store.where(), store.backup()));
         return 0;
     }
     if (command == QStringLiteral("--series-list")) {

@@ -1,6 +1,6 @@
 #include "ReportFrame.h"
 
-#include "ApplicationTitle.h"
+#include "program/ApplicationTitle.h"
 #include "HaughError.h"
 
 #include <QDate>

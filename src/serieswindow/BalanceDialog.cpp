@@ -13,26 +13,6 @@
 
 namespace {
 
-// What to set on the balance, and its usual line settings.
-QString hintFor(BalanceProtocol protocol)
-{
-    switch (protocol) {
-    case BalanceProtocol::MtSics:
-        return QStringLiteral("An der Waage: Schnittstelle als Host bzw. MT-SICS, Handshake aus. Üblich: 9600 Baud, "
-                              "8 Datenbits, keine Parität, 1 Stoppbit.");
-    case BalanceProtocol::Sbi:
-        return QStringLiteral("An der Waage: Datenausgabe SBI, auf Anforderung (Druckbefehl), 16 oder 22 Zeichen, "
-                              "Handshake aus. Üblich: 1200 Baud, 7 Datenbits, ungerade Parität, 1 Stoppbit.");
-    case BalanceProtocol::AndGf:
-        return QStringLiteral("An der Waage: Datenformat A&D-Standard, Befehlsmodus oder Druck mit der PRINT-Taste. "
-                              "Üblich: 2400 Baud, 7 Datenbits, gerade Parität, 1 Stoppbit.");
-    case BalanceProtocol::Ohaus:
-        return QStringLiteral("An der Waage: Druck auf Anforderung oder mit der Drucktaste, Einheit g. Üblich: "
-                              "9600 Baud, 8 Datenbits, keine Parität, 1 Stoppbit.");
-    }
-    return {};
-}
-
 QComboBox *choice(QWidget *parent, const QString &name)
 {
     auto *box = new QComboBox(parent);
@@ -90,7 +70,6 @@ BalanceDialog::BalanceDialog(Balance &balance, QWidget *parent)
     m_result->setWordWrap(true);
     m_result->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-
     findPorts(current.port);
     choose(m_baud, current.baud);
     choose(m_dataBits, int(current.dataBits));
@@ -99,6 +78,18 @@ BalanceDialog::BalanceDialog(Balance &balance, QWidget *parent)
     choose(m_protocol, int(current.protocol));
     showHint();
 
+    QDialogButtonBox *buttons = layOut(findButton);
+
+    connect(findButton, &QPushButton::clicked, this, [this] { findPorts(settings().port); });
+    connect(m_protocol, &QComboBox::currentIndexChanged, this, &BalanceDialog::showHint);
+    connect(m_test, &QPushButton::clicked, this, &BalanceDialog::test);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    listenToBalance();
+}
+
+QDialogButtonBox *BalanceDialog::layOut(QPushButton *findButton)
+{
     auto *portRow = new QHBoxLayout;
     portRow->addWidget(m_port, 1);
     portRow->addWidget(findButton);
@@ -122,12 +113,12 @@ BalanceDialog::BalanceDialog(Balance &balance, QWidget *parent)
     layout->addStretch(1);
     layout->addWidget(buttons);
     setMinimumWidth(520);
+    return buttons;
+}
 
-    connect(findButton, &QPushButton::clicked, this, [this] { findPorts(settings().port); });
-    connect(m_protocol, &QComboBox::currentIndexChanged, this, &BalanceDialog::showHint);
-    connect(m_test, &QPushButton::clicked, this, &BalanceDialog::test);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+// The tests' answers, and the print key pressed to try it.
+void BalanceDialog::listenToBalance()
+{
     connect(&m_balance, &Balance::status, this, [this](const QString &message) {
         if (m_testing)
             showResult(message);
@@ -177,7 +168,7 @@ void BalanceDialog::findPorts(const QString &chosen)
 
 void BalanceDialog::showHint()
 {
-    m_hint->setText(hintFor(BalanceProtocol(m_protocol->currentData().toInt())));
+    m_hint->setText(BalanceSetUpHint(BalanceProtocol(m_protocol->currentData().toInt())));
 }
 
 void BalanceDialog::test()

@@ -10,6 +10,7 @@
 #include <QDialog>
 
 class QComboBox;
+class QDialogButtonBox;
 class QLabel;
 class QPushButton;
 
@@ -21,6 +22,8 @@ public:
     BalanceSettings settings() const;
 
 private:
+    QDialogButtonBox *layOut(QPushButton *findButton);
+    void listenToBalance();
     void findPorts(const QString &chosen);
     void showHint();
     void test();

@@ -1,7 +1,7 @@
 #include "EntryRow.h"
 
 #include "ErrorHandler.h"
-#include "Fields.h"
+#include "PaneFields.h"
 #include "HaughError.h"
 #include "SeriesDocument.h"
 #include "eggs/Measurement.h"
@@ -80,9 +80,10 @@ void EntryRow::forget()
 {
     m_entries.clear();
     m_series = 0;
+    m_restore = false;
 }
 
-void EntryRow::showSeries(qint64 series)
+void EntryRow::switchTo(qint64 series)
 {
     // What was typed with no series shown goes on to the series made of it.
     const bool carryEntry = m_series == 0;
@@ -90,7 +91,12 @@ void EntryRow::showSeries(qint64 series)
     if (other && !carryEntry)
         keepEntry();
     m_series = series;
-    if (other && !carryEntry)
+    m_restore = other && !carryEntry;
+}
+
+void EntryRow::settle()
+{
+    if (std::exchange(m_restore, false))
         restoreEntry();
     else
         followIdent();

@@ -28,9 +28,12 @@ public:
 
     // Another database: nothing typed for its series yet.
     void setDocument(SeriesDocument *document);
-    // The series now shown, its eggs read: what was typed stays with the
-    // one shown before, and what was typed for this one comes back.
-    void showSeries(qint64 series);
+    // Another series is being shown: what was typed stays with the one
+    // shown before, and what is recorded from now on goes into this one.
+    void switchTo(qint64 series);
+    // Its eggs are read: what was typed for it comes back, or the Kennung
+    // follows its eggs.
+    void settle();
     // The proposed Kennung follows the eggs stored now.
     void followIdent();
     // Whether anything is typed and not recorded, in any series.
@@ -75,6 +78,7 @@ private:
     std::function<qint64()> m_makeSeries;
     SeriesDocument *m_document = nullptr;
     qint64 m_series = 0;
+    bool m_restore = false; // settle() brings back what was typed for the series
     QString m_proposedIdent; // the Kennung put in the field, not typed
     QString m_lastRecordFailure; // shown in a box already
     std::optional<EggRecord> m_unsent; // the egg whose storing failed, with its moment

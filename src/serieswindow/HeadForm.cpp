@@ -1,7 +1,7 @@
 #include "HeadForm.h"
 
 #include "ErrorHandler.h"
-#include "Fields.h"
+#include "PaneFields.h"
 #include "HaughError.h"
 #include "SeriesDocument.h"
 #include "eggs/Dates.h"
@@ -29,32 +29,7 @@ HeadForm::HeadForm(QWidget *parent) : QWidget(parent)
     m_date = NamedField(QStringLiteral("Datum"), this);
     m_date->setPlaceholderText(QStringLiteral("TT.MM.JJJJ"));
     m_date->setToolTip(QStringLiteral("Datum als T.M.JJJJ oder T.M.JJ; F4 öffnet den Kalender"));
-    m_datePicker = new QToolButton(this);
-    m_datePicker->setText(QStringLiteral("…"));
-    m_datePicker->setToolTip(QStringLiteral("Kalender (F4)"));
-    m_datePicker->setAccessibleName(QStringLiteral("Kalender"));
-    m_datePicker->setFocusPolicy(Qt::NoFocus);
-    m_datePicker->setPopupMode(QToolButton::InstantPopup);
-    auto *calendarMenu = new QMenu(m_datePicker);
-    auto *calendar = new QCalendarWidget(calendarMenu);
-    calendar->setObjectName(QStringLiteral("Kalender"));
-    auto *calendarAction = new QWidgetAction(calendarMenu);
-    calendarAction->setDefaultWidget(calendar);
-    calendarMenu->addAction(calendarAction);
-    m_datePicker->setMenu(calendarMenu);
-    connect(calendarMenu, &QMenu::aboutToShow, calendar, [this, calendar] {
-        const QDate typed = ReadTypedDate(m_date->text());
-        calendar->setSelectedDate(typed.isValid() ? typed : QDate::currentDate());
-        calendar->setFocus();
-    });
-    const auto picked = [this, calendarMenu](QDate date) {
-        calendarMenu->close();
-        m_date->setText(ShownDate(date));
-        UnmarkField(m_date);
-        Guarded([this] { store(); })();
-    };
-    connect(calendar, &QCalendarWidget::clicked, this, picked);
-    connect(calendar, &QCalendarWidget::activated, this, picked);
+    m_datePicker = makeCalendar();
 
     m_flock = NamedField(QStringLiteral("Herde/Stall"), this);
     m_age = NamedField(QStringLiteral("Alter der Herde in Wochen"), this);
@@ -107,6 +82,38 @@ HeadForm::HeadForm(QWidget *parent) : QWidget(parent)
             }));
     connect(m_date, &QLineEdit::textEdited, m_date, [this] { UnmarkField(m_date); });
     m_date->installEventFilter(this);
+}
+
+// The calendar under the date's button; a day chosen is the date, stored.
+QToolButton *HeadForm::makeCalendar()
+{
+    auto *picker = new QToolButton(this);
+    picker->setText(QStringLiteral("…"));
+    picker->setToolTip(QStringLiteral("Kalender (F4)"));
+    picker->setAccessibleName(QStringLiteral("Kalender"));
+    picker->setFocusPolicy(Qt::NoFocus);
+    picker->setPopupMode(QToolButton::InstantPopup);
+    auto *calendarMenu = new QMenu(picker);
+    auto *calendar = new QCalendarWidget(calendarMenu);
+    calendar->setObjectName(QStringLiteral("Kalender"));
+    auto *calendarAction = new QWidgetAction(calendarMenu);
+    calendarAction->setDefaultWidget(calendar);
+    calendarMenu->addAction(calendarAction);
+    picker->setMenu(calendarMenu);
+    connect(calendarMenu, &QMenu::aboutToShow, calendar, [this, calendar] {
+        const QDate typed = ReadTypedDate(m_date->text());
+        calendar->setSelectedDate(typed.isValid() ? typed : QDate::currentDate());
+        calendar->setFocus();
+    });
+    const auto picked = [this, calendarMenu](QDate date) {
+        calendarMenu->close();
+        m_date->setText(ShownDate(date));
+        UnmarkField(m_date);
+        Guarded([this] { store(); })();
+    };
+    connect(calendar, &QCalendarWidget::clicked, this, picked);
+    connect(calendar, &QCalendarWidget::activated, this, picked);
+    return picker;
 }
 
 void HeadForm::setSeries(SeriesDocument *document, qint64 series)

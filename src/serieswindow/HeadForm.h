@@ -45,6 +45,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QToolButton *makeCalendar();
     // The date typed, refused where it cannot be read; true when it can.
     bool acceptDate();
     // Another program changed the head since it was shown: merged.

@@ -95,18 +95,21 @@ void SeriesFileActions::importSeries()
     emit imported(m_document().importEggs(read.headOr(QFileInfo(path).completeBaseName()), read.eggs));
 }
 
-PrintedPages SeriesFileActions::reportPages()
+SeriesFileActions::Report SeriesFileActions::report() const
 {
     const Shown shown = m_shown();
     if (!shown.series)
         throw EHaughError(QStringLiteral("Keine Messreihe gewählt"));
     m_document().requireSound();
-    const SeriesHead head = m_document().head(shown.series);
-    const QList<EvaluatedEgg> eggs = shown.eggs;
-    const QList<HistoryEntry> changes = ChangesAfterRecording(m_document().history(shown.series));
-    return PrintedPages{[](QPrinter &) {},
-                        [head, eggs, changes](QPainter &painter, QPrinter &printer) {
-                            PaintSeriesReport(painter, printer, head, eggs, changes);
+    return Report{m_document().head(shown.series), shown.eggs,
+                  ChangesAfterRecording(m_document().history(shown.series))};
+}
+
+PrintedPages SeriesFileActions::reportPages()
+{
+    const Report shown = report();
+    return PrintedPages{[](QPrinter &) {}, [shown](QPainter &painter, QPrinter &printer) {
+                            PaintSeriesReport(painter, printer, shown.head, shown.eggs, shown.changes);
                         }};
 }
 
@@ -133,9 +136,8 @@ void SeriesFileActions::saveReportPdf()
 {
     saveSeriesFile(QStringLiteral("Bericht als PDF speichern"), QStringLiteral(".pdf"),
                    QStringLiteral("PDF-Dateien (*.pdf)"), [this] {
-                       const Shown shown = m_shown();
-                       return SeriesReportPdf(m_document().head(shown.series), shown.eggs,
-                                              ChangesAfterRecording(m_document().history(shown.series)));
+                       const Report shown = report();
+                       return SeriesReportPdf(shown.head, shown.eggs, shown.changes);
                    });
 }
 

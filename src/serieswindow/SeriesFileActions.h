@@ -7,6 +7,7 @@
 
 #include "PagePrinter.h"
 #include "eggs/Evaluation.h"
+#include "eggs/History.h"
 
 #include <QFileDialog>
 #include <QObject>
@@ -49,6 +50,13 @@ private:
     // Asks where, then saves what `bytes` makes of the shown series.
     void saveSeriesFile(const QString &title, const QString &suffix, const QString &filter,
                         const std::function<QByteArray()> &bytes);
+    // What the shown series' report shows, read once it is known whole.
+    struct Report {
+        SeriesHead head;
+        QList<EvaluatedEgg> eggs;
+        QList<HistoryEntry> changes;
+    };
+    Report report() const;
     PrintedPages reportPages();
     QList<ComparedSeries> comparedSeries() const;
 

@@ -1,7 +1,7 @@
 #include "SeriesHelp.h"
 
-#include "ApplicationTitle.h"
-#include "Maker.h"
+#include "program/ApplicationTitle.h"
+#include "program/Maker.h"
 #include "numbers/DecimalText.h"
 #include "stats/SampleStatistics.h"
 

@@ -1,6 +1,6 @@
 #include "SeriesListPane.h"
 
-#include "Fields.h"
+#include "PaneFields.h"
 #include "SeriesModels.h"
 
 #include <QHeaderView>

@@ -2,7 +2,7 @@
 
 #include "EntryRow.h"
 #include "ErrorHandler.h"
-#include "Fields.h"
+#include "PaneFields.h"
 #include "HaughError.h"
 #include "HeadForm.h"
 #include "HistoryDialog.h"
@@ -66,6 +66,7 @@ SeriesWindow::SeriesWindow(std::unique_ptr<SeriesStore> store, QWidget *parent) 
     // balance's first word stands.
     m_weighing = new WeighingControl(this, m_entry->weightField(), m_balanceLink, [this] { return m_series; });
     connect(m_weighing, &WeighingControl::status, this, &SeriesWindow::showStatus);
+    m_weighing->start();
 
     QSettings settings;
     if (!restoreGeometry(settings.value(kSettings + QStringLiteral("geometry")).toByteArray())) {
@@ -383,6 +384,7 @@ void SeriesWindow::buildActions()
 
 void SeriesWindow::showSeries(qint64 series)
 {
+    m_entry->switchTo(series);
     m_series = series;
     m_head->setSeries(m_document.get(), series);
     const SeriesHead head = series ? m_document->head(series) : SeriesHead{};
@@ -391,7 +393,7 @@ void SeriesWindow::showSeries(qint64 series)
     m_seriesList->markShown(series);
     refreshStatistics();
     m_eggs->scrollToBottom();
-    m_entry->showSeries(series);
+    m_entry->settle();
 }
 
 void SeriesWindow::refreshElsewhere(const QSet<qint64> &series)

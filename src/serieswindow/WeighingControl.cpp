@@ -2,7 +2,7 @@
 
 #include "Balance.h"
 #include "BalanceDialog.h"
-#include "Fields.h"
+#include "PaneFields.h"
 #include "numbers/DecimalText.h"
 
 #include <QLabel>
@@ -24,6 +24,10 @@ WeighingControl::WeighingControl(QWidget *window, QLineEdit *weight, QLabel *lin
     connect(m_balance, &Balance::weighed, this, &WeighingControl::take);
     // Whoever moves on from the weight no longer waits for the balance.
     connect(m_weight, &QLineEdit::textEdited, this, [this] { stop(); });
+}
+
+void WeighingControl::start()
+{
     QSettings settings;
     m_balance->use(BalanceSettings::load(settings));
     showLink();

@@ -23,6 +23,8 @@ public:
     // `shownSeries` tells the series shown now.
     WeighingControl(QWidget *window, QLineEdit *weight, QLabel *link, std::function<qint64()> shownSeries);
 
+    // Opens the balance of the settings; what it says first is told.
+    void start();
     // Asks the balance for the weight, into the weight field.
     void weigh();
     // Gives up a weighing asked for: whoever asked has moved on.

@@ -1,5 +1,6 @@
 #include "SeriesStore.h"
 
+#include "ServerAddress.h"
 #include "StoreEngine.h"
 #include "StoreSchema.h"
 #include "StoreSql.h"
@@ -163,6 +164,26 @@ SeriesStore::~SeriesStore()
     QSqlDatabase::removeDatabase(m_state.connection);
 }
 
+bool SeriesStore::isAt(const QString &location) const
+{
+    // A server's database by its host, port, name and user, however the
+    // address is written: another login is another opening. An address that
+    // cannot be read is none.
+    if (IsServerAddress(location)) {
+        if (!isServer())
+            return false;
+        try {
+            const ServerAddress asked = ParseServerAddress(location);
+            const ServerAddress open = ParseServerAddress(m_state.location);
+            return asked.shown() == open.shown() && asked.user == open.user;
+        } catch (const EHaughError &) {
+            return false;
+        }
+    }
+    const QString file = QFileInfo(location).canonicalFilePath();
+    return !isServer() && !file.isEmpty() && file == QFileInfo(m_state.location).canonicalFilePath();
+}
+
 bool SeriesStore::isServer() const noexcept
 {
     return m_engine->isServer();
@@ -219,7 +240,7 @@ qint64 SeriesStore::createSeries(const SeriesHead &head)
 {
     return write(kCannotWrite, [&](QSqlQuery &q) {
         const qint64 series = insertSeries(q, head, 0);
-        note(q, series, 0, HistoryEntry::Action::SeriesCreated, HistoryStep::Done, {}, HistoryFields(head));
+        appendHistory(q, series, 0, HistoryEntry::Action::SeriesCreated, HistoryStep::Done, {}, HistoryFields(head));
         return series;
     });
 }
@@ -231,7 +252,7 @@ void SeriesStore::updateHead(qint64 series, const SeriesHead &expected, const Se
         exec(q, kSetHead + QStringLiteral(" AND ") + kHeadMatches,
              HeadValues(head) + QVariantList{series} + HeadValues(expected), kCannotWrite, m_state.path);
         changedOne(q, kHeadMoved);
-        note(q, series, 0, HistoryEntry::Action::HeadChanged, step, HistoryFields(expected), HistoryFields(head));
+        appendHistory(q, series, 0, HistoryEntry::Action::HeadChanged, step, HistoryFields(expected), HistoryFields(head));
         return 0;
     });
 }
@@ -246,7 +267,7 @@ void SeriesStore::deleteSeries(qint64 series, const SeriesHead &expectedHead, co
         for (const EggRecord &egg : expected) {
             exec(q, QStringLiteral("DELETE FROM egg WHERE ") + kEggMatches, EggMatch(series, egg), kCannotWrite, m_state.path);
             changedOne(q, kEggMoved);
-            note(q, series, egg.id, HistoryEntry::Action::EggDeleted, step, HistoryFields(egg), {});
+            appendHistory(q, series, egg.id, HistoryEntry::Action::EggDeleted, step, HistoryFields(egg), {});
             ids << QString::number(egg.id);
         }
         const SeriesHead before = head(series);
@@ -254,7 +275,7 @@ void SeriesStore::deleteSeries(qint64 series, const SeriesHead &expectedHead, co
         changedOne(q, kHeadMoved);
         QVariantMap fields = HistoryFields(before);
         fields.insert(QStringLiteral("Eier"), ids.join(u','));
-        note(q, series, 0, HistoryEntry::Action::SeriesDeleted, step, fields, {});
+        appendHistory(q, series, 0, HistoryEntry::Action::SeriesDeleted, step, fields, {});
         return 0;
     });
 }
@@ -381,7 +402,7 @@ QList<EggRecord> SeriesStore::insertEggs(QSqlQuery &q, qint64 series, const QLis
                 throw EIdentTaken(egg.ident, holder);
         }
         stored.append(insertEgg(q, series, egg, step));
-        note(q, series, stored.last().id, HistoryEntry::Action::EggRecorded, step, {}, HistoryFields(stored.last()));
+        appendHistory(q, series, stored.last().id, HistoryEntry::Action::EggRecorded, step, {}, HistoryFields(stored.last()));
     }
     return stored;
 }
@@ -407,7 +428,7 @@ void SeriesStore::updateEgg(qint64 series, const EggRecord &expected, const EggR
         changedOne(q, kEggMoved);
         EggRecord after = egg;
         after.recorded = expected.recorded;
-        note(q, series, expected.id, HistoryEntry::Action::EggChanged, step, HistoryFields(expected),
+        appendHistory(q, series, expected.id, HistoryEntry::Action::EggChanged, step, HistoryFields(expected),
              HistoryFields(after));
         return 0;
     });
@@ -425,7 +446,7 @@ void SeriesStore::deleteEggs(qint64 series, const QList<EggRecord> &expected, Hi
             exec(q, QStringLiteral("DELETE FROM egg WHERE ") + kEggMatches, EggMatch(series, egg), kCannotWrite,
                  m_state.path);
             changedOne(q, kEggMoved);
-            note(q, series, egg.id, HistoryEntry::Action::EggDeleted, step, HistoryFields(egg), {});
+            appendHistory(q, series, egg.id, HistoryEntry::Action::EggDeleted, step, HistoryFields(egg), {});
         }
         return 0;
     });
@@ -440,7 +461,7 @@ qint64 SeriesStore::insertSeriesWithEggs(QSqlQuery &q, const SeriesHead &head, c
                                          HistoryStep step)
 {
     const qint64 series = insertSeries(q, head, id);
-    note(q, series, 0, HistoryEntry::Action::SeriesImported, step, {}, HistoryFields(head));
+    appendHistory(q, series, 0, HistoryEntry::Action::SeriesImported, step, {}, HistoryFields(head));
     // A number missing, or given twice in a file, becomes the next after
     // the highest so far.
     int position = 0;
@@ -451,7 +472,7 @@ qint64 SeriesStore::insertSeriesWithEggs(QSqlQuery &q, const SeriesHead &head, c
         position = std::max(position + 1, egg.position);
         used.insert(egg.position);
         const EggRecord stored = insertEgg(q, series, egg, step);
-        note(q, series, stored.id, HistoryEntry::Action::EggRecorded, step, {}, HistoryFields(stored));
+        appendHistory(q, series, stored.id, HistoryEntry::Action::EggRecorded, step, {}, HistoryFields(stored));
     }
     return series;
 }

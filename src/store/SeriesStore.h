@@ -113,7 +113,9 @@ public:
     SeriesStore &operator=(const SeriesStore &) = delete;
 
     // The file, or for a server host[:port]/database, to show.
-    const QString &path() const noexcept { return m_state.path; }
+    const QString &where() const noexcept { return m_state.path; }
+    // Whether `location` (a file or a server's address) is this database.
+    bool isAt(const QString &location) const;
     // What opens it again: the file or the server's address as given.
     const QString &location() const noexcept { return m_state.location; }
     bool isServer() const noexcept;
@@ -251,6 +253,9 @@ private:
         return result;
     }
     qint64 twinOf(QSqlQuery &query, const SeriesHead &head, const QList<EggRecord> &eggs, const QSet<qint64> &taken);
+    // The head of a copy into its twin: what only the copy filled in goes
+    // over; where both differ, the twin's stays and the difference is told.
+    void copyHeadIn(QSqlQuery &query, const SeriesHead &head, const QString &where, CopiedIn &copied);
     QString eggColumns() const;
     QString countedColumns() const; // of the eggs' counts and means
     QString freeUid(QSqlQuery &query, const QString &table, const QString &wanted);
@@ -263,7 +268,7 @@ private:
     QList<EggRecord> insertEggs(QSqlQuery &query, qint64 series, const QList<EggRecord> &eggs, HistoryStep step,
                                 bool ownIdent);
     // Appends the change's row to the history, in the change's transaction.
-    void note(QSqlQuery &query, qint64 series, qint64 egg, HistoryEntry::Action action, HistoryStep step,
+    void appendHistory(QSqlQuery &query, qint64 series, qint64 egg, HistoryEntry::Action action, HistoryStep step,
               const QVariantMap &before, const QVariantMap &after);
     QList<HistoryEntry> readHistory(const QString &where, const QVariantList &values) const;
     void awaitCheck();

@@ -51,6 +51,64 @@ int portOf(const QString &text, const QString &address)
     return port;
 }
 
+// The user, host and port of "USER@HOST:PORT".
+void readAuthority(QString authority, ServerAddress &address, const QString &text)
+{
+    if (const qsizetype at = authority.lastIndexOf(u'@'); at >= 0) {
+        address.user = decoded(authority.first(at));
+        authority = authority.sliced(at + 1);
+    }
+    // A socket folder is written encoded (%2F), so a colon left in the host
+    // part separates the port, except inside an IPv6 address's brackets.
+    QString host = authority;
+    if (authority.startsWith(u'[')) {
+        const qsizetype close = authority.indexOf(u']');
+        if (close < 0)
+            refuse(text, QStringLiteral("die eckige Klammer der Adresse ist nicht geschlossen"));
+        host = authority.sliced(1, close - 1);
+        const QString after = authority.sliced(close + 1);
+        if (after.startsWith(u':'))
+            address.port = portOf(after.sliced(1), text);
+        else if (!after.isEmpty())
+            refuse(text, QStringLiteral("„%1“ nach der Adresse des Servers").arg(after));
+    } else if (const qsizetype colon = authority.lastIndexOf(u':'); colon >= 0) {
+        host = authority.first(colon);
+        address.port = portOf(authority.sliced(colon + 1), text);
+    }
+    if (host.contains(u','))
+        refuse(text, QStringLiteral("mehrere Server werden nicht unterstützt"));
+    address.host = decoded(host);
+}
+
+// The settings after "?": host, port, user and dbname in place of the
+// address's own, the rest for libpq.
+void readSettings(const QString &query, ServerAddress &address, const QString &text)
+{
+    static const QRegularExpression badKey(QStringLiteral("[=;\\s'\\\\]"));
+    static const QRegularExpression badValue(QStringLiteral("[;\\s'\\\\]"));
+    QStringList options;
+    for (const auto &[key, value] : QUrlQuery(query).queryItems(QUrl::FullyDecoded)) {
+        if (key == QStringLiteral("host"))
+            address.host = value;
+        else if (key == QStringLiteral("port"))
+            address.port = portOf(value, text);
+        else if (key == QStringLiteral("user"))
+            address.user = value;
+        else if (key == QStringLiteral("dbname"))
+            address.database = value;
+        // Qt's driver joins the settings with spaces, unquoted.
+        else if (key.isEmpty() || key.contains(badKey) || value.contains(badValue))
+            refuse(text, QStringLiteral("die Angabe „%1“ ist ungültig").arg(key));
+        else
+            options << key + u'=' + value;
+    }
+    // Without it, an unreachable server holds the program up for minutes.
+    if (!std::any_of(options.cbegin(), options.cend(),
+                     [](const QString &option) { return option.startsWith(QStringLiteral("connect_timeout=")); }))
+        options << QStringLiteral("connect_timeout=10");
+    address.options = options.join(u';');
+}
+
 } // namespace
 
 bool IsServerAddress(const QString &text) noexcept
@@ -109,54 +167,9 @@ ServerAddress ParseServerAddress(const QString &typed)
     QString authority = slash < 0 ? rest : rest.first(slash);
     address.database = slash < 0 ? QString() : decoded(rest.sliced(slash + 1));
 
-    if (const qsizetype at = authority.lastIndexOf(u'@'); at >= 0) {
-        address.user = decoded(authority.first(at));
-        authority = authority.sliced(at + 1);
-    }
-    // A socket folder is written encoded (%2F), so a colon left in the host
-    // part separates the port, except inside an IPv6 address's brackets.
-    QString host = authority;
-    if (authority.startsWith(u'[')) {
-        const qsizetype close = authority.indexOf(u']');
-        if (close < 0)
-            refuse(text, QStringLiteral("die eckige Klammer der Adresse ist nicht geschlossen"));
-        host = authority.sliced(1, close - 1);
-        const QString after = authority.sliced(close + 1);
-        if (after.startsWith(u':'))
-            address.port = portOf(after.sliced(1), text);
-        else if (!after.isEmpty())
-            refuse(text, QStringLiteral("„%1“ nach der Adresse des Servers").arg(after));
-    } else if (const qsizetype colon = authority.lastIndexOf(u':'); colon >= 0) {
-        host = authority.first(colon);
-        address.port = portOf(authority.sliced(colon + 1), text);
-    }
-    if (host.contains(u','))
-        refuse(text, QStringLiteral("mehrere Server werden nicht unterstützt"));
-    address.host = decoded(host);
+    readAuthority(authority, address, text);
 
-    static const QRegularExpression badKey(QStringLiteral("[=;\\s'\\\\]"));
-    static const QRegularExpression badValue(QStringLiteral("[;\\s'\\\\]"));
-    QStringList options;
-    for (const auto &[key, value] : QUrlQuery(query).queryItems(QUrl::FullyDecoded)) {
-        if (key == QStringLiteral("host"))
-            address.host = value;
-        else if (key == QStringLiteral("port"))
-            address.port = portOf(value, text);
-        else if (key == QStringLiteral("user"))
-            address.user = value;
-        else if (key == QStringLiteral("dbname"))
-            address.database = value;
-        // Qt's driver joins the settings with spaces, unquoted.
-        else if (key.isEmpty() || key.contains(badKey) || value.contains(badValue))
-            refuse(text, QStringLiteral("die Angabe „%1“ ist ungültig").arg(key));
-        else
-            options << key + u'=' + value;
-    }
-    // Without it, an unreachable server holds the program up for minutes.
-    if (!std::any_of(options.cbegin(), options.cend(),
-                     [](const QString &option) { return option.startsWith(QStringLiteral("connect_timeout=")); }))
-        options << QStringLiteral("connect_timeout=10");
-    address.options = options.join(u';');
+    readSettings(query, address, text);
     if (address.database.isEmpty())
         refuse(text, QStringLiteral("sie nennt keine Datenbank, etwa postgresql://labor@server/haugh"));
     return address;

@@ -155,6 +155,33 @@ qint64 SeriesStore::twinOf(QSqlQuery &q, const SeriesHead &head, const QList<Egg
     return 0;
 }
 
+void SeriesStore::copyHeadIn(QSqlQuery &q, const SeriesHead &head, const QString &where, CopiedIn &copied)
+{
+    // The head: what only this side filled in goes over; where both say
+    // something else, the target's stays and the difference is told.
+    const SeriesHead there = this->head(copied.series);
+    const QVariantMap theirs = HistoryFields(there);
+    QVariantMap merged = theirs;
+    const QVariantMap ours = HistoryFields(head);
+    for (auto it = ours.cbegin(); it != ours.cend(); ++it) {
+        const QString mine = it.value().toString();
+        const QString target = theirs.value(it.key()).toString();
+        if (it.key() == QStringLiteral("UUID") || mine == target || mine.isEmpty())
+            continue;
+        if (target.isEmpty())
+            merged[it.key()] = mine;
+        else
+            copied.differences << differenceText(where, it.key(), target, mine);
+    }
+    const SeriesHead result = HeadFromHistory(merged);
+    if (result != there) {
+        refuseControlCharacters(merged);
+        exec(q, kSetHead, HeadValues(result) + QVariantList{copied.series}, kCannotWrite, m_state.path);
+        appendHistory(q, copied.series, 0, HistoryEntry::Action::HeadChanged, HistoryStep::Done, HistoryFields(there),
+             HistoryFields(result));
+    }
+}
+
 SeriesStore::CopiedIn SeriesStore::copySeriesIn(const SeriesHead &head, const QList<EggRecord> &eggs,
                                                 const QSet<qint64> &taken)
 {
@@ -173,29 +200,7 @@ SeriesStore::CopiedIn SeriesStore::copySeriesIn(const SeriesHead &head, const QL
             return copied;
         }
 
-        // The head: what only this side filled in goes over; where both say
-        // something else, the target's stays and the difference is told.
-        const SeriesHead there = this->head(copied.series);
-        const QVariantMap theirs = HistoryFields(there);
-        QVariantMap merged = theirs;
-        const QVariantMap ours = HistoryFields(head);
-        for (auto it = ours.cbegin(); it != ours.cend(); ++it) {
-            const QString mine = it.value().toString();
-            const QString target = theirs.value(it.key()).toString();
-            if (it.key() == QStringLiteral("UUID") || mine == target || mine.isEmpty())
-                continue;
-            if (target.isEmpty())
-                merged[it.key()] = mine;
-            else
-                copied.differences << differenceText(where, it.key(), target, mine);
-        }
-        const SeriesHead result = HeadFromHistory(merged);
-        if (result != there) {
-            refuseControlCharacters(merged);
-            exec(q, kSetHead, HeadValues(result) + QVariantList{copied.series}, kCannotWrite, m_state.path);
-            note(q, copied.series, 0, HistoryEntry::Action::HeadChanged, HistoryStep::Done, HistoryFields(there),
-                 HistoryFields(result));
-        }
+        copyHeadIn(q, head, where, copied);
 
         // The eggs: by their identity, or as copies made before there were
         // identities, by their moment and values. One changed on either side
@@ -239,7 +244,7 @@ SeriesStore::CopiedIn SeriesStore::copySeriesIn(const SeriesHead &head, const QL
             }
             egg.id = 0; // this store gives its own
             const EggRecord stored = insertEgg(q, copied.series, egg, HistoryStep::Done);
-            note(q, copied.series, stored.id, HistoryEntry::Action::EggRecorded, HistoryStep::Done, {}, HistoryFields(stored));
+            appendHistory(q, copied.series, stored.id, HistoryEntry::Action::EggRecorded, HistoryStep::Done, {}, HistoryFields(stored));
             ++copied.added;
         }
         return copied;

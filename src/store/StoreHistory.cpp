@@ -26,7 +26,7 @@ QVariantMap fieldsOf(const QString &text)
 
 } // namespace
 
-void SeriesStore::note(QSqlQuery &query, qint64 series, qint64 egg, HistoryEntry::Action action, HistoryStep step,
+void SeriesStore::appendHistory(QSqlQuery &query, qint64 series, qint64 egg, HistoryEntry::Action action, HistoryStep step,
                        const QVariantMap &before, const QVariantMap &after)
 {
     exec(query,

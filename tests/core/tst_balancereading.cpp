@@ -198,10 +198,15 @@ void TestBalanceReading::asksWithTheManualsCommand_data()
 {
     QTest::addColumn<QString>("protocol");
     QTest::addColumn<QByteArray>("request"); // as each balance's manual writes it
-    QTest::newRow("MT-SICS: SI, the weight at once") << "mt-sics" << bytes("SI\r\n");
-    QTest::newRow("SBI: ESC P, print") << "sbi" << bytes("\x1bP\r\n");
-    QTest::newRow("A&D: Q, output once") << "and" << bytes("Q\r\n");
-    QTest::newRow("Ohaus: IP, print at once") << "ohaus" << bytes("IP\r\n");
+    QTest::addColumn<QString>("usual");      // the line its manual gives as the default
+    QTest::newRow("MT-SICS: SI, the weight at once")
+        << "mt-sics" << bytes("SI\r\n") << "9600 Baud, 8 Datenbits, keine Parität, 1 Stoppbit.";
+    QTest::newRow("SBI: ESC P, print") << "sbi" << bytes("\x1bP\r\n")
+                                       << "1200 Baud, 7 Datenbits, ungerade Parität, 1 Stoppbit.";
+    QTest::newRow("A&D: Q, output once") << "and" << bytes("Q\r\n")
+                                         << "2400 Baud, 7 Datenbits, gerade Parität, 1 Stoppbit.";
+    QTest::newRow("Ohaus: IP, print at once") << "ohaus" << bytes("IP\r\n")
+                                              << "9600 Baud, 8 Datenbits, keine Parität, 1 Stoppbit.";
 }
 
 void TestBalanceReading::asksWithTheManualsCommand()
@@ -211,6 +216,10 @@ void TestBalanceReading::asksWithTheManualsCommand()
     const std::optional<BalanceProtocol> named = BalanceProtocolNamed(protocol);
     QVERIFY(named);
     QCOMPARE(BalanceRequest(*named), request);
+    QFETCH(QString, usual);
+    const QString hint = BalanceSetUpHint(*named);
+    QVERIFY2(hint.startsWith(QStringLiteral("An der Waage: ")) && hint.endsWith(QStringLiteral(" Üblich: ") + usual),
+             qPrintable(hint));
 }
 
 QTEST_APPLESS_MAIN(TestBalanceReading)

@@ -2,10 +2,10 @@
 // field texts, the text a failure is shown with, the application title and
 // the start-up show request.
 
-#include "ApplicationTitle.h"
+#include "program/ApplicationTitle.h"
 #include "CalculatorRules.h"
 #include "HaughError.h"
-#include "ShowMode.h"
+#include "program/ShowMode.h"
 #include "numbers/DecimalText.h"
 
 #include <QTest>

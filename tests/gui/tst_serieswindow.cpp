@@ -962,12 +962,12 @@ void TestSeriesWindow::layoutAndDatabaseAreRemembered()
         QTest::keyClicks(named(QStringLiteral("Gewicht")), QStringLiteral("62"));
         m_window->openDatabase(second);
         QCOMPARE(boxes.seen().size(), size_t(1));
-        QCOMPARE(m_window->document().store().path(), path());
+        QCOMPARE(m_window->document().store().where(), path());
         QCOMPARE(named(QStringLiteral("Gewicht"))->text(), QStringLiteral("62"));
         named(QStringLiteral("Gewicht"))->clear();
     }
     m_window->openDatabase(second);
-    QCOMPARE(m_window->document().store().path(), second);
+    QCOMPARE(m_window->document().store().where(), second);
     QCOMPARE(SeriesWindow::recentDatabases().value(0), second);
     QCOMPARE(SeriesWindow::recentDatabases().value(1), path());
     m_window->close();
@@ -979,7 +979,7 @@ void TestSeriesWindow::layoutAndDatabaseAreRemembered()
     // A file that cannot be opened leaves the open one.
     ModalBoxes boxes;
     QVERIFY_THROWS_EXCEPTION(EHaughError, again.openDatabase(m_dir->filePath(QStringLiteral("fehlt.sqlite"))));
-    QCOMPARE(again.document().store().path(), path());
+    QCOMPARE(again.document().store().where(), path());
     QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("fehlt.sqlite"))));
 }
 
@@ -1070,7 +1070,7 @@ void TestSeriesWindow::damagedFileShowsNothingOfIt()
     const QString sound = m_dir->filePath(QStringLiteral("gesund.sqlite"));
     m_window = std::make_unique<SeriesWindow>(std::make_unique<SeriesStore>(sound));
     QVERIFY_THROWS_EXCEPTION(EHaughError, m_window->openDatabase(path()));
-    QCOMPARE(m_window->document().store().path(), sound);
+    QCOMPARE(m_window->document().store().where(), sound);
 
     // Opened as the program opens it: checked once the window stands, and
     // then nothing of it stays shown, nor can be reported.

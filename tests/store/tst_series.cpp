@@ -211,7 +211,7 @@ void TestSeries::storedForGoodAsTyped()
     QCOMPARE(again.summaryOf(series).validCount, 2);
     QCOMPARE(again.countingElsewhere()().value(series).count, 3);
     QCOMPARE(again.isServer(), engine == QStringLiteral("postgresql"));
-    QVERIFY(!again.path().contains(QStringLiteral("postgresql:"))); // shown as server/database
+    QVERIFY(!again.where().contains(QStringLiteral("postgresql:"))); // shown as server/database
     QCOMPARE(again.location(), path);
     if (!again.isServer())
         sql(path, {QStringLiteral("PRAGMA journal_mode")});

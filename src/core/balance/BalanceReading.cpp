@@ -256,28 +256,45 @@ BalanceReading ohausLine(QByteArrayView line)
     return weight(!unstable, negative, w[0], w[1]);
 }
 
-} // namespace
-
-namespace {
-
-// Each protocol with its name on the command line and in the settings, and
-// its name where people read it.
-struct ProtocolNames {
-    BalanceProtocol protocol;
-    const char *name;
-    const char *title;
+// A serial line's settings: parity 'N' (none), 'E' (even) or 'O' (odd).
+struct BalanceLine {
+    int baud;
+    int dataBits;
+    char parity;
+    int stopBits;
 };
-constexpr ProtocolNames kProtocolNames[] = {{BalanceProtocol::MtSics, "mt-sics", "MT-SICS"},
-                                            {BalanceProtocol::Sbi, "sbi", "Sartorius SBI"},
-                                            {BalanceProtocol::AndGf, "and", "A&D"},
-                                            {BalanceProtocol::Ohaus, "ohaus", "Ohaus"}};
-constexpr BalanceProtocol kProtocols[] = {BalanceProtocol::MtSics, BalanceProtocol::Sbi, BalanceProtocol::AndGf,
-                                          BalanceProtocol::Ohaus};
 
-const ProtocolNames &namesOf(BalanceProtocol protocol)
+// Everything of a protocol, one row each: a protocol more is a row here and
+// its parser.
+struct ProtocolRow {
+    BalanceProtocol protocol;
+    const char *name;  // on the command line and in the settings
+    const char *title; // where people read it
+    QByteArrayView request;
+    BalanceReading (*parse)(QByteArrayView line);
+    const char *setUp; // what to set on the balance
+    BalanceLine usual;
+};
+
+const ProtocolRow kProtocolRows[] = {
+    {BalanceProtocol::MtSics, "mt-sics", "MT-SICS", "SI\r\n", mtSicsLine,
+     "An der Waage: Schnittstelle als Host bzw. MT-SICS, Handshake aus.", {9600, 8, 'N', 1}},
+    {BalanceProtocol::Sbi, "sbi", "Sartorius SBI", "\x1bP\r\n", sbiLine,
+     "An der Waage: Datenausgabe SBI, auf Anforderung (Druckbefehl), 16 oder 22 Zeichen, Handshake aus.",
+     {1200, 7, 'O', 1}},
+    {BalanceProtocol::AndGf, "and", "A&D", "Q\r\n", andLine,
+     "An der Waage: Datenformat A&D-Standard, Befehlsmodus oder Druck mit der PRINT-Taste.", {2400, 7, 'E', 1}},
+    {BalanceProtocol::Ohaus, "ohaus", "Ohaus", "IP\r\n", ohausLine,
+     "An der Waage: Druck auf Anforderung oder mit der Drucktaste, Einheit g.", {9600, 8, 'N', 1}},
+};
+
+const BalanceProtocol kProtocols[] = {BalanceProtocol::MtSics, BalanceProtocol::Sbi, BalanceProtocol::AndGf,
+                                      BalanceProtocol::Ohaus};
+
+const ProtocolRow &rowOf(BalanceProtocol protocol)
 {
-    return *std::find_if(std::begin(kProtocolNames), std::end(kProtocolNames),
-                         [protocol](const ProtocolNames &names) { return names.protocol == protocol; });
+    return *std::find_if(std::begin(kProtocolRows), std::end(kProtocolRows),
+                         [protocol](const ProtocolRow &row) { return row.protocol == protocol; });
 }
 
 } // namespace
@@ -289,37 +306,41 @@ std::span<const BalanceProtocol> BalanceProtocols() noexcept
 
 std::optional<BalanceProtocol> BalanceProtocolNamed(QStringView name)
 {
-    for (const ProtocolNames &names : kProtocolNames) {
-        if (name.compare(QLatin1String(names.name), Qt::CaseInsensitive) == 0)
-            return names.protocol;
+    for (const ProtocolRow &row : kProtocolRows) {
+        if (name.compare(QLatin1String(row.name), Qt::CaseInsensitive) == 0)
+            return row.protocol;
     }
     return std::nullopt;
 }
 
 QString BalanceProtocolName(BalanceProtocol protocol)
 {
-    return QLatin1String(namesOf(protocol).name);
+    return QLatin1String(rowOf(protocol).name);
 }
 
 QString BalanceProtocolTitle(BalanceProtocol protocol)
 {
-    return QString::fromUtf8(namesOf(protocol).title);
+    return QString::fromUtf8(rowOf(protocol).title);
 }
 
 QByteArray BalanceRequest(BalanceProtocol protocol)
 {
-    switch (protocol) {
-    case BalanceProtocol::MtSics:
-        return QByteArrayLiteral("SI\r\n");
-    case BalanceProtocol::Sbi:
-        return QByteArrayLiteral("\x1b"
-                                 "P\r\n");
-    case BalanceProtocol::AndGf:
-        return QByteArrayLiteral("Q\r\n");
-    case BalanceProtocol::Ohaus:
-        return QByteArrayLiteral("IP\r\n");
-    }
-    return {};
+    return rowOf(protocol).request.toByteArray();
+}
+
+QString BalanceSetUpHint(BalanceProtocol protocol)
+{
+    const BalanceLine usual = rowOf(protocol).usual;
+    const QString parity = usual.parity == 'E'   ? QStringLiteral("gerade")
+                           : usual.parity == 'O' ? QStringLiteral("ungerade")
+                                                 : QStringLiteral("keine");
+    return QStringLiteral("%1 Üblich: %2 Baud, %3 Datenbits, %4 Parität, %5 %6.")
+        .arg(QString::fromUtf8(rowOf(protocol).setUp))
+        .arg(usual.baud)
+        .arg(usual.dataBits)
+        .arg(parity)
+        .arg(usual.stopBits)
+        .arg(usual.stopBits == 1 ? QStringLiteral("Stoppbit") : QStringLiteral("Stoppbits"));
 }
 
 BalanceReading ParseBalanceLine(BalanceProtocol protocol, QByteArrayView line)
@@ -333,17 +354,7 @@ BalanceReading ParseBalanceLine(BalanceProtocol protocol, QByteArrayView line)
     }
     if (line.isEmpty())
         return {};
-    switch (protocol) {
-    case BalanceProtocol::MtSics:
-        return mtSicsLine(line);
-    case BalanceProtocol::Sbi:
-        return sbiLine(line);
-    case BalanceProtocol::AndGf:
-        return andLine(line);
-    case BalanceProtocol::Ohaus:
-        return ohausLine(line);
-    }
-    return {};
+    return rowOf(protocol).parse(line);
 }
 
 namespace {

@@ -39,6 +39,10 @@ QString BalanceProtocolTitle(BalanceProtocol protocol);
 // the asker asks again while the balance settles.
 QByteArray BalanceRequest(BalanceProtocol protocol);
 
+// What to set on the balance, and the line it usually has, for the
+// settings dialog.
+QString BalanceSetUpHint(BalanceProtocol protocol);
+
 struct BalanceReading {
     // Busy: the balance cannot weigh just now (MT-SICS "S I", while it
     // tares); asked again like an unstable one.

@@ -1,7 +1,7 @@
 #include "table/DrawTable.h"
 
 #include "HaughUnit.h"
-#include "Maker.h"
+#include "program/Maker.h"
 #include "table/TableTexts.h"
 
 #include <cstdint>

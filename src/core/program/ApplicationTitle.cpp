@@ -1,4 +1,4 @@
-#include "ApplicationTitle.h"
+#include "program/ApplicationTitle.h"
 
 QString ApplicationTitleFromPath(const QString &programPath)
 {

@@ -1,7 +1,6 @@
 #include "SeriesDocument.h"
 
 #include "HaughError.h"
-#include "ServerAddress.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,9 +11,9 @@
 
 // A stored change with its two directions. The first redo comes from the
 // document's call, which has done it already.
-class SeriesCommand : public QUndoCommand {
+class SeriesStep : public QUndoCommand {
 public:
-    SeriesCommand(SeriesDocument &document, const QString &text, qint64 series, qint64 egg,
+    SeriesStep(SeriesDocument &document, const QString &text, qint64 series, qint64 egg,
                   std::function<void(HistoryStep)> forward, std::function<void(HistoryStep)> backward)
         : QUndoCommand(text), m_document(document), m_series(series), m_egg(egg), m_forward(std::move(forward)),
           m_backward(std::move(backward))
@@ -71,17 +70,17 @@ QStringList differingFields(const SeriesHead &before, const SeriesHead &after)
 }
 
 // A change of a head: typing on in the same field is the same step.
-class HeadCommand : public SeriesCommand {
+class HeadStep : public SeriesStep {
 public:
-    HeadCommand(SeriesDocument &document, qint64 series, const SeriesHead &before, const SeriesHead &after)
-        : SeriesCommand(document, textOf(before, after), series, 0, {}, {}), m_before(before), m_after(after)
+    HeadStep(SeriesDocument &document, qint64 series, const SeriesHead &before, const SeriesHead &after)
+        : SeriesStep(document, textOf(before, after), series, 0, {}, {}), m_before(before), m_after(after)
     {
     }
 
     int id() const override { return 1; }
     bool mergeWith(const QUndoCommand *other) override
     {
-        const auto *next = static_cast<const HeadCommand *>(other);
+        const auto *next = static_cast<const HeadStep *>(other);
         if (next->m_series != m_series || next->m_before != m_after ||
             differingFields(next->m_before, next->m_after) != differingFields(m_before, m_after))
             return false;
@@ -231,7 +230,7 @@ void SeriesDocument::pushEggStep(const QString &text, qint64 series, const QList
     };
     // A step of one egg selects it when undone or redone.
     const qint64 shown = eggs.size() == 1 ? eggs.first().id : 0;
-    m_undo.push(new SeriesCommand(*this, text, series, shown, present ? put : take, present ? take : put));
+    m_undo.push(new SeriesStep(*this, text, series, shown, present ? put : take, present ? take : put));
     emit eggsChanged(series);
 }
 
@@ -251,7 +250,7 @@ void SeriesDocument::editEgg(qint64 series, const EggRecord &before, const EggRe
             emit eggsChanged(series);
         };
     };
-    m_undo.push(new SeriesCommand(*this, tr("Ei %1 ändern").arg(after.position), series, after.id,
+    m_undo.push(new SeriesStep(*this, tr("Ei %1 ändern").arg(after.position), series, after.id,
                                   apply(before, after), apply(after, before)));
     emit eggsChanged(series);
 }
@@ -282,7 +281,7 @@ namespace {
 // A whole series put in (an import, or a deleted one put back) and taken out
 // again: undo takes out only what the step put in, head and eggs; what
 // another program changed in it since makes the step refuse.
-std::unique_ptr<SeriesCommand> wholeSeriesCommand(SeriesDocument &document, const QString &text, qint64 series,
+std::unique_ptr<SeriesStep> wholeSeriesStep(SeriesDocument &document, const QString &text, qint64 series,
                                                   const SeriesHead &head, const QList<EggRecord> &eggs, bool present)
 {
     const std::function<void(HistoryStep)> put = [&document, series, head, eggs](HistoryStep step) {
@@ -293,7 +292,7 @@ std::unique_ptr<SeriesCommand> wholeSeriesCommand(SeriesDocument &document, cons
         document.store().deleteSeries(series, head, eggs, step);
         emit document.seriesChanged(series);
     };
-    return std::make_unique<SeriesCommand>(document, text, series, 0, present ? put : take, present ? take : put);
+    return std::make_unique<SeriesStep>(document, text, series, 0, present ? put : take, present ? take : put);
 }
 
 } // namespace
@@ -302,7 +301,7 @@ qint64 SeriesDocument::importEggs(const SeriesHead &head, const QList<EggRecord>
 {
     const qint64 series = m_store->importSeries(head, eggs);
     m_undo.push(
-        wholeSeriesCommand(*this, tr("Messreihe %1 einlesen").arg(head.name), series, head, m_store->eggs(series), true)
+        wholeSeriesStep(*this, tr("Messreihe %1 einlesen").arg(head.name), series, head, m_store->eggs(series), true)
             .release());
     emit seriesChanged(series);
     return series;
@@ -313,7 +312,7 @@ void SeriesDocument::restoreSeries(qint64 series)
     const SeriesStore::DeletedSeries deleted = m_store->deletedSeries(series);
     m_store->importSeries(deleted.head, deleted.eggs, series);
     m_undo.push(
-        wholeSeriesCommand(*this, tr("Messreihe %1 wiederherstellen").arg(deleted.head.name), series, deleted.head,
+        wholeSeriesStep(*this, tr("Messreihe %1 wiederherstellen").arg(deleted.head.name), series, deleted.head,
                            m_store->eggs(series), true)
             .release());
     emit seriesChanged(series);
@@ -325,14 +324,14 @@ void SeriesDocument::deleteSeries(qint64 series)
     const QList<EggRecord> eggs = m_store->eggs(series);
     m_store->deleteSeries(series, head, eggs);
     m_undo.push(
-        wholeSeriesCommand(*this, tr("Messreihe %1 löschen").arg(head.name), series, head, eggs, false).release());
+        wholeSeriesStep(*this, tr("Messreihe %1 löschen").arg(head.name), series, head, eggs, false).release());
     emit seriesChanged(series);
 }
 
 void SeriesDocument::updateHead(qint64 series, const SeriesHead &before, const SeriesHead &after)
 {
     m_store->updateHead(series, before, after);
-    m_undo.push(new HeadCommand(*this, series, before, after));
+    m_undo.push(new HeadStep(*this, series, before, after));
     emit seriesChanged(series);
 }
 
@@ -345,15 +344,7 @@ qint64 SeriesDocument::createSeries(const SeriesHead &head)
 
 QString SeriesDocument::folder() const
 {
-    return m_store->isServer() ? QDir::homePath() : QFileInfo(m_store->path()).absolutePath();
-}
-
-bool SeriesDocument::isOpenAt(const QString &path) const
-{
-    if (IsServerAddress(path))
-        return path == m_store->location();
-    return !m_store->isServer() &&
-           QFileInfo(path).canonicalFilePath() == QFileInfo(m_store->path()).canonicalFilePath();
+    return m_store->isServer() ? QDir::homePath() : QFileInfo(m_store->where()).absolutePath();
 }
 
 std::unique_ptr<SeriesStore> SeriesDocument::openStore(const QString &path)

@@ -1,6 +1,6 @@
 #include "HaughApplication.h"
 
-#include "ApplicationTitle.h"
+#include "program/ApplicationTitle.h"
 #include "PageLook.h"
 #include "numbers/DecimalText.h"
 

@@ -55,10 +55,10 @@ public:
     std::function<QHash<qint64, SeriesSummary>()> countingElsewhere() const { return m_store->countingElsewhere(); }
     SeriesSummary summaryOf(qint64 series) const { return m_store->summaryOf(series); }
     // The file, or host[:port]/database, to show; what opens it again.
-    const QString &where() const noexcept { return m_store->path(); }
+    const QString &where() const noexcept { return m_store->where(); }
     const QString &location() const noexcept { return m_store->location(); }
     // Whether `path` (a file or a server's address) is the open database.
-    bool isOpenAt(const QString &path) const;
+    bool isOpenAt(const QString &path) const { return m_store->isAt(path); }
     // Opens the database at `path` to show in a window: an existing one,
     // checked whole. Throws EHaughError.
     static std::unique_ptr<SeriesStore> openStore(const QString &path);
@@ -115,7 +115,7 @@ signals:
     void damaged(const QString &reason);
 
 private:
-    friend class SeriesCommand;
+    friend class SeriesStep;
     void stepRefused(const QString &message);
     // Pushes the step, done already, that put eggs in (present) or took
     // them out.

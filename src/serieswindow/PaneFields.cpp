@@ -1,4 +1,4 @@
-#include "Fields.h"
+#include "PaneFields.h"
 
 #include <QLabel>
 #include <QLineEdit>

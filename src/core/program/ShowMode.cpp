@@ -1,4 +1,4 @@
-#include "ShowMode.h"
+#include "program/ShowMode.h"
 
 ShowMode RequestedShowMode(const QStringList &arguments)
 {
