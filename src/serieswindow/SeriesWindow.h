@@ -2,13 +2,16 @@
 
 // The "Messreihen" window: where a lab records whole series of eggs.
 //
-// A main window with menus, a tool bar and a status bar. On the left the
-// list of series (SeriesListModel, filtered by SeriesFilterModel) with a
-// search field; in the middle the chosen series: its head, its eggs
-// (EggTableModel, editable in place) and the entry row; on the right its
-// statistics over its charts. Everything goes through the window's
-// SeriesDocument, whose undo stack covers recording, editing, deleting and
-// importing; the Bearbeiten menu shows what the next undo will do.
+// A main window with menus, a tool bar and a status bar (SeriesActions).
+// On the left the list of series with its search (SeriesListPane); in the
+// middle the shown series: its head (HeadForm), its eggs (EggTableModel,
+// editable in place) and the entry row (EntryRow); on the right its
+// statistics over its charts (StatisticsPane). Files, reports and
+// comparisons are SeriesFileActions', the balance WeighingControl's. Every
+// pane goes through the window's SeriesDocument, whose undo stack covers
+// recording, editing, deleting and importing; the Bearbeiten menu shows
+// what the next undo will do. The window builds the panes, swaps the
+// document, follows its signals and keeps its settings.
 //
 // What is typed in the entry row stays with its series when another one is
 // shown. A head typed in an empty window becomes the head of the series the
@@ -20,28 +23,20 @@
 
 #include <QMainWindow>
 
-#include <functional>
 #include <memory>
-#include <optional>
 
 class EggTableModel;
 class EntryRow;
 class HeadForm;
-class QAction;
 class QLabel;
-class QLineEdit;
-class QMenu;
-class QPushButton;
 class QSplitter;
 class QTableView;
-class QToolBar;
-class QToolButton;
 class SeriesActions;
 class SeriesFileActions;
-class StatisticsPane;
-class WeighingControl;
 class SeriesListModel;
 class SeriesListPane;
+class StatisticsPane;
+class WeighingControl;
 
 class SeriesWindow : public QMainWindow {
     Q_OBJECT
