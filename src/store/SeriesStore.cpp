@@ -481,8 +481,10 @@ qint64 SeriesStore::insertSeries(QSqlQuery &query, const SeriesHead &head, qint6
 {
     // The id is named only when one is put back: a server's identity column
     // takes no NULL for "the next". RETURNING serves both engines, for a
-    // server has no last insert id.
-    refuseControlCharacters(HistoryFields(head));
+    // server has no last insert id. A series put back is as it was; a new
+    // one's texts are checked.
+    if (id == 0)
+        refuseControlCharacters(HistoryFields(head));
     const QString uid = freeUid(query, QStringLiteral("series"), head.uid);
     if (id > 0)
         exec(query,

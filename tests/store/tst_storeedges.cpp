@@ -277,6 +277,15 @@ void TestStoreEdges::copyNamesWhatTheTargetCannotTakeAndGoesOn()
     for (const SeriesSummary &series : SeriesStore(target).listSeriesHeads())
         names << series.name;
     QCOMPARE(names, (QStringList{"C", "A"}));
+
+    // Deleted and put back (an undo), it is as it was: only new texts are
+    // checked.
+    SeriesStore store(bench);
+    const SeriesHead kept = store.head(2);
+    const QList<EggRecord> keptEggs = store.eggs(2);
+    store.deleteSeries(2, kept, keptEggs);
+    store.importSeries(kept, keptEggs, 2, HistoryStep::Undone);
+    QCOMPARE(store.head(2).remark, kept.remark);
 }
 
 void TestStoreEdges::objectsOfTheLabBesideOursAreLeftAlone()
