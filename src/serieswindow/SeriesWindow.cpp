@@ -79,7 +79,7 @@ SeriesWindow::SeriesWindow(std::unique_ptr<SeriesStore> store, QWidget *parent) 
     }
     restoreState(settings.value(kSettings + QStringLiteral("state")).toByteArray());
     m_splitter->restoreState(settings.value(kSettings + QStringLiteral("splitter")).toByteArray());
-    m_sideSplitter->restoreState(settings.value(kSettings + QStringLiteral("sideSplitter")).toByteArray());
+    m_statistics->restoreState(settings.value(kSettings + QStringLiteral("sideSplitter")).toByteArray());
 }
 
 SeriesWindow::~SeriesWindow()
@@ -107,7 +107,6 @@ void SeriesWindow::attachDocument(std::unique_ptr<SeriesStore> store)
     m_head->setSeries(nullptr, 0);
     m_entry->setDocument(document.get());
     m_seriesList->setModels(listModel, filterModel);
-    m_listModel = listModel;
     m_eggs->setModel(eggModel);
     delete std::exchange(m_eggModel, eggModel);
     m_document = std::move(document);
@@ -115,7 +114,7 @@ void SeriesWindow::attachDocument(std::unique_ptr<SeriesStore> store)
 
     followDocument();
     connect(m_eggModel, &EggTableModel::editRefused, this, [this](const QString &reason) { showStatus(reason); });
-    connect(m_listModel, &SeriesListModel::countingFailed, this, [this](const QString &reason) {
+    connect(m_seriesList->model(), &SeriesListModel::countingFailed, this, [this](const QString &reason) {
         showStatus(QStringLiteral("Anzahl und Mittelwert der Messreihen nicht gelesen: %1").arg(ErrorBoxText(reason)));
     });
 
@@ -130,7 +129,7 @@ void SeriesWindow::attachDocument(std::unique_ptr<SeriesStore> store)
                    ? QStringLiteral("Nur lesbar: %1 (%2)").arg(m_document->where(), m_document->readOnlyReason())
                    : QString());
     RecentDatabases::remember(m_document->location());
-    showSeries(m_listModel->rowCount() > 0 ? m_listModel->seriesAt(0) : 0);
+    showSeries(m_seriesList->model()->rowCount() > 0 ? m_seriesList->model()->seriesAt(0) : 0);
 }
 
 void SeriesWindow::followDocument()
@@ -141,7 +140,7 @@ void SeriesWindow::followDocument()
         m_document.get(), &SeriesDocument::eggsChanged, this,
         [this](qint64 series) {
             Guarded([this, series] {
-                m_listModel->refreshSeries(series);
+                m_seriesList->model()->refreshSeries(series);
                 if (series == m_series)
                     refresh();
             })();
@@ -149,9 +148,9 @@ void SeriesWindow::followDocument()
         Qt::QueuedConnection);
     connect(m_document.get(), &SeriesDocument::seriesChanged, this, [this](qint64 series) {
         Guarded([this, series] {
-            m_listModel->refreshSeries(series);
+            m_seriesList->model()->refreshSeries(series);
             if (series == m_series && !m_document->hasSeries(series))
-                showSeries(m_listModel->seriesAt(0)); // the shown series is gone
+                showSeries(m_seriesList->model()->seriesAt(0)); // the shown series is gone
             else if (series == m_series) {
                 const GradeLimits limits = m_head->shownHead().limits();
                 m_head->showHead(m_document->head(series));
@@ -184,7 +183,7 @@ void SeriesWindow::followDocument()
         // what is typed kept.
         Guarded([this] {
             const qint64 shown = m_series;
-            m_listModel->reload();
+            m_seriesList->model()->reload();
             if (shown)
                 refreshElsewhere({shown});
             m_seriesList->markShown(m_series);
@@ -196,7 +195,7 @@ void SeriesWindow::followDocument()
         m_entry->forget();
         m_series = 0;
         m_head->setSeries(m_document.get(), 0);
-        m_listModel->clear();
+        m_seriesList->model()->clear();
         showSeries(0);
         const QString message =
             QStringLiteral("%1 ist beschädigt: %2").arg(QDir::toNativeSeparators(m_document->where()), reason);
@@ -264,7 +263,7 @@ void SeriesWindow::buildLayout()
     seriesLayout->addWidget(m_entry);
 
     // Statistics over the charts, beside the eggs.
-    m_sideSplitter = new StatisticsPane(m_splitter);
+    m_statistics = new StatisticsPane(m_splitter);
 
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 3);
@@ -399,12 +398,12 @@ void SeriesWindow::showSeries(qint64 series)
 void SeriesWindow::refreshElsewhere(const QSet<qint64> &series)
 {
     for (const qint64 changed : series)
-        m_listModel->refreshSeries(changed);
+        m_seriesList->model()->refreshSeries(changed);
     if (!series.contains(m_series))
         return;
     if (!m_document->hasSeries(m_series)) {
         showStatus(QStringLiteral("Die Messreihe wurde von einem anderen Programm gelöscht."));
-        showSeries(m_listModel->seriesAt(0));
+        showSeries(m_seriesList->model()->seriesAt(0));
         return;
     }
     // What the user has typed in a head field stays; the rest follows the
@@ -453,7 +452,7 @@ void SeriesWindow::showHistory(qint64 egg)
     HistoryDialog dialog(*m_document, m_series, m_series ? egg : 0, this);
     connect(&dialog, &HistoryDialog::restored, this, [this](qint64 series, qint64 restoredEgg) {
         Guarded([this, series, restoredEgg] {
-            m_listModel->refreshSeries(series);
+            m_seriesList->model()->refreshSeries(series);
             showSeries(series);
             selectEgg(restoredEgg);
         })();
@@ -470,7 +469,7 @@ void SeriesWindow::refresh()
 
 void SeriesWindow::refreshStatistics()
 {
-    m_sideSplitter->showEggs(m_eggModel->eggs(), m_head->shownHead().limits());
+    m_statistics->showEggs(m_eggModel->eggs(), m_head->shownHead().limits());
 }
 
 void SeriesWindow::newSeries()
@@ -604,6 +603,6 @@ void SeriesWindow::closeEvent(QCloseEvent *event)
     settings.setValue(kSettings + QStringLiteral("geometry"), saveGeometry());
     settings.setValue(kSettings + QStringLiteral("state"), saveState());
     settings.setValue(kSettings + QStringLiteral("splitter"), m_splitter->saveState());
-    settings.setValue(kSettings + QStringLiteral("sideSplitter"), m_sideSplitter->saveState());
+    settings.setValue(kSettings + QStringLiteral("sideSplitter"), m_statistics->saveState());
     QMainWindow::closeEvent(event);
 }

@@ -33,7 +33,6 @@ class QSplitter;
 class QTableView;
 class SeriesActions;
 class SeriesFileActions;
-class SeriesListModel;
 class SeriesListPane;
 class StatisticsPane;
 class WeighingControl;
@@ -85,12 +84,11 @@ private:
     void showStatus(const QString &message);
     void setEditable(bool editable);
     std::unique_ptr<SeriesDocument> m_document;
-    SeriesListModel *m_listModel = nullptr; // the list pane's
     EggTableModel *m_eggModel = nullptr;
     qint64 m_series = 0;
 
     QSplitter *m_splitter = nullptr;
-    StatisticsPane *m_sideSplitter = nullptr; // the statistics over the charts
+    StatisticsPane *m_statistics = nullptr; // over the charts
     SeriesListPane *m_seriesList = nullptr;
     HeadForm *m_head = nullptr;
     QTableView *m_eggs = nullptr;

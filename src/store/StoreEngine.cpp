@@ -8,8 +8,7 @@
 namespace {
 
 struct EngineKind {
-    const char *driver; // Qt's driver of its connections
-    QSqlDriver::DbmsType dbms; // as the driver tells it
+    QSqlDriver::DbmsType dbms; // as its connections' driver tells it
     bool (*serves)(const QString &location);
     std::unique_ptr<StoreEngine> (*make)(StoreState &state);
     QString (*reason)(const QSqlError &error, const QSqlDriver *driver, const QString &path);
@@ -19,16 +18,16 @@ struct EngineKind {
 
 // The engines: the first that serves a location opens it.
 const EngineKind kEngines[] = {
-    {"QPSQL", QSqlDriver::PostgreSQL, PostgresEngine::serves, PostgresEngine::make, PostgresEngine::reason, PostgresEngine::openingReason,
+    {QSqlDriver::PostgreSQL, PostgresEngine::serves, PostgresEngine::make, PostgresEngine::reason, PostgresEngine::openingReason,
      PostgresEngine::boundText},
-    {"QSQLITE", QSqlDriver::SQLite, SqliteEngine::serves, SqliteEngine::make, SqliteEngine::reason, SqliteEngine::openingReason,
+    {QSqlDriver::SQLite, SqliteEngine::serves, SqliteEngine::make, SqliteEngine::reason, SqliteEngine::openingReason,
      SqliteEngine::boundText},
 };
 
-const EngineKind *kindOf(const QString &driverName)
+const EngineKind *kindOf(const QSqlDriver *driver)
 {
     for (const EngineKind &kind : kEngines) {
-        if (driverName == QLatin1StringView(kind.driver))
+        if (driver && driver->dbmsType() == kind.dbms)
             return &kind;
     }
     return nullptr;
@@ -52,24 +51,18 @@ std::unique_ptr<StoreEngine> StoreEngine::forLocation(const QString &location, S
 
 QString StoreEngine::reason(const QSqlError &error, const QSqlDriver *driver, const QString &path)
 {
-    for (const EngineKind &kind : kEngines) {
-        if (driver && driver->dbmsType() == kind.dbms)
-            return kind.reason(error, driver, path);
-    }
-    return {};
+    const EngineKind *kind = kindOf(driver);
+    return kind ? kind->reason(error, driver, path) : QString();
 }
 
 QString StoreEngine::openingReason(const QSqlDatabase &db, const QString &location)
 {
-    const EngineKind *kind = kindOf(db.driverName());
+    const EngineKind *kind = kindOf(db.driver());
     return kind ? kind->openingReason(db, location) : QString();
 }
 
 QString StoreEngine::boundText(const QString &text, const QSqlDriver *driver)
 {
-    for (const EngineKind &kind : kEngines) {
-        if (driver && driver->dbmsType() == kind.dbms)
-            return kind.boundText(text);
-    }
-    return text;
+    const EngineKind *kind = kindOf(driver);
+    return kind ? kind->boundText(text) : text;
 }
