@@ -1,0 +1,185 @@
+#include "flock/Flock.h"
+
+#include "HaughError.h"
+#include "batch/EggLines.h"
+#include "eggs/Measurement.h"
+#include "eggs/SeriesCsv.h"
+#include "stats/SampleStatistics.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+QString FlockKey(const QString &flock)
+{
+    return flock.trimmed().toCaseFolded();
+}
+
+namespace {
+
+// A value as the table shows it, in hundredths: what is compared is what
+// the table says, to the digit.
+long long Hundredths(Extended value)
+{
+    return std::llround(value * 100 * (1 + 16 * LDBL_EPSILON));
+}
+
+struct ReadPoint {
+    Extended age;
+    Extended hu;
+};
+
+QList<ReadPoint> readPoints(const QList<CurvePoint> &points)
+{
+    QList<ReadPoint> read;
+    for (const CurvePoint &point : points) {
+        const std::optional<Extended> age = ReadMeasurement(point.age);
+        const std::optional<Extended> hu = ReadMeasurement(point.hu);
+        if (age && hu)
+            read.append({*age, *hu});
+    }
+    return read;
+}
+
+} // namespace
+
+void TargetCurve::requireValid() const
+{
+    if (name.trimmed().isEmpty())
+        throw EHaughError(QStringLiteral("die Sollkurve hat keinen Namen"));
+    if (points.isEmpty())
+        throw EHaughError(QStringLiteral("die Sollkurve „%1“ hat keine Punkte").arg(name));
+    std::optional<Extended> before;
+    for (int i = 0; i < points.size(); ++i) {
+        const QString which = QStringLiteral("Punkt %1 der Sollkurve „%2“").arg(i + 1).arg(name);
+        for (const auto &[field, text] : {std::pair{QStringLiteral("Alter"), points[i].age},
+                                          std::pair{QStringLiteral("HU"), points[i].hu}}) {
+            if (const QString problem = MeasurementProblem(field, text); !problem.isEmpty())
+                throw EHaughError(which + QStringLiteral(": ") + problem);
+        }
+        const Extended age = *ReadMeasurement(points[i].age);
+        if (before && age <= *before)
+            throw EHaughError(which + QStringLiteral(": das Alter %1 steigt nicht über das des Punkts davor").arg(points[i].age));
+        before = age;
+    }
+}
+
+std::optional<Extended> TargetCurve::valueAt(Extended age) const
+{
+    const QList<ReadPoint> read = readPoints(points);
+    for (int i = 0; i < read.size(); ++i) {
+        if (age == read[i].age)
+            return read[i].hu;
+        if (i > 0 && read[i - 1].age < age && age < read[i].age) {
+            const ReadPoint &a = read[i - 1];
+            const ReadPoint &b = read[i];
+            return a.hu + (b.hu - a.hu) * (age - a.age) / (b.age - a.age);
+        }
+    }
+    return std::nullopt;
+}
+
+TargetCurve ReadCurveCsv(const QByteArray &file, const QString &name)
+{
+    TargetCurve curve{name, {}};
+    EggFileOptions options;
+    options.weightColumn = QStringLiteral("Alter"); // "Alter (Wochen)": units in brackets are passed over
+    options.heightColumn = QStringLiteral("HU");
+    options.rows = [&curve](qint64, const QStringList &fields, int age, int hu, const QStringList &) {
+        curve.points.append({fields.value(age), fields.value(hu)});
+    };
+    EggLines lines(options);
+    QByteArray ignored;
+    try {
+        lines.read(file, ignored);
+        lines.finish(ignored);
+    } catch (const EggFileUnclear &unclear) {
+        throw EHaughError(unclear.problem);
+    }
+    if (const QStringList broken = lines.takeBroken(); !broken.isEmpty())
+        throw EHaughError(broken.first());
+    if (curve.points.isEmpty())
+        throw EHaughError(QStringLiteral("keine Punkte in der Datei (Spalten „Alter (Wochen)“ und „HU“)"));
+    curve.requireValid();
+    return curve;
+}
+
+QByteArray CurveCsv(const TargetCurve &curve)
+{
+    QString text = CsvLine({QStringLiteral("Alter (Wochen)"), QStringLiteral("HU")});
+    for (const CurvePoint &point : curve.points)
+        text += CsvLine({point.age, point.hu});
+    return text.toUtf8();
+}
+
+std::optional<Extended> FlockSample::age() const
+{
+    return ReadMeasurement(ageWeeks);
+}
+
+void SortFlockSamples(QList<FlockSample> &samples)
+{
+    std::stable_sort(samples.begin(), samples.end(), [](const FlockSample &a, const FlockSample &b) {
+        const std::optional<Extended> ageA = a.age();
+        const std::optional<Extended> ageB = b.age();
+        if (ageA.has_value() != ageB.has_value())
+            return ageA.has_value();
+        if (ageA && *ageA != *ageB)
+            return *ageA < *ageB;
+        if (a.date != b.date)
+            return a.date < b.date;
+        return a.series < b.series;
+    });
+}
+
+QString FlockRow::alarmText() const
+{
+    QStringList reasons;
+    if (belowTarget)
+        reasons << QStringLiteral("unter Soll");
+    if (fell)
+        reasons << QStringLiteral("Abfall");
+    return reasons.join(QStringLiteral(", "));
+}
+
+QList<FlockRow> EvaluateFlock(QList<FlockSample> samples, const TargetCurve *curve, const AlarmLimits &limits)
+{
+    SortFlockSamples(samples);
+    QList<FlockRow> rows;
+    std::optional<Extended> previous;
+    for (FlockSample &sample : samples) {
+        FlockRow row;
+        row.sample = std::move(sample);
+        if (const std::optional<Extended> age = row.sample.age(); age && curve)
+            row.target = curve->valueAt(*age);
+        if (const std::optional<Extended> mean = row.sample.mean) {
+            // Compared as shown, so that what the table says and what is
+            // marked agree to the digit.
+            const long long shown = Hundredths(*mean);
+            if (row.target) {
+                const long long below = Hundredths(*row.target) - shown;
+                row.deviation = Extended(-below) / 100;
+                row.belowTarget = below > Hundredths(limits.belowTarget);
+            }
+            row.previous = previous;
+            if (previous)
+                row.fell = Hundredths(*previous) - shown > Hundredths(limits.fall);
+            previous = mean;
+        }
+        rows.append(std::move(row));
+    }
+    return rows;
+}
+
+QString AlarmMessage(const FlockRow &row, const QString &separator)
+{
+    const auto two = [&separator](Extended value) { return FormatTwoDecimals(value, separator); };
+    const QString head = QStringLiteral("Herde %1: Mittelwert %2").arg(row.sample.flock.trimmed(), two(row.sample.mean.value_or(0)));
+    QStringList parts;
+    if (row.belowTarget)
+        parts << QStringLiteral("liegt %1 unter Soll (%2)").arg(two(-*row.deviation), two(*row.target));
+    if (row.fell)
+        parts << QStringLiteral("fiel um %1 gegenüber der vorigen Probe (%2)")
+                     .arg(two(Extended(Hundredths(*row.previous) - Hundredths(*row.sample.mean)) / 100), two(*row.previous));
+    return parts.isEmpty() ? QString() : head + QStringLiteral(" ") + parts.join(QStringLiteral(" und "));
+}
