@@ -17,6 +17,9 @@ int serveCommands(const QString &command, const Arguments &given, char *program)
         return RunCopy(given);
     if (command == QStringLiteral("--wiegen"))
         return RunWeigh(given, program);
+    if (command == QStringLiteral("--herden") || command == QStringLiteral("--herde") ||
+        command == QStringLiteral("--sollkurve-import"))
+        return RunFlock(command, given, program);
     return RunSeries(command, given, program);
 }
 

@@ -57,6 +57,8 @@ int RunTable(const Arguments &given, char *program);
 // --series-list, --series-import, --series-export, --series-report and
 // --series-upgrade.
 int RunSeries(const QString &command, const Arguments &given, char *program);
+// --herden, --herde and --sollkurve-import: flocks over their life.
+int RunFlock(const QString &command, const Arguments &given, char *program);
 // --copy-to: every series of the database into another.
 int RunCopy(const Arguments &given);
 // --wiegen: one stable reading from a lab balance.

@@ -15,6 +15,10 @@ constexpr Option kExport[] = {{"--database", true}, {"--csv", true}, {"--id", tr
 constexpr Option kReport[] = {{"--database", true}, {"--pdf", true}, {"--id", true}};
 constexpr Option kCopy[] = {{"--database", true}};
 constexpr Option kUpgrade[] = {{"--database", true}};
+constexpr Option kFlocks[] = {{"--database", true}};
+constexpr Option kFlock[] = {{"--database", true},     {"--sollkurve", true}, {"--alarm-soll", true},
+                             {"--alarm-abfall", true}, {"--csv", true},       {"--pdf", true}};
+constexpr Option kCurveImport[] = {{"--database", true}, {"--name", true}, {"--ersetzen", false}};
 constexpr Option kWeigh[] = {{"--protokoll", true}, {"--baud", true}, {"--datenbits", true}, {"--paritaet", true},
                              {"--stoppbits", true}};
 
@@ -36,6 +40,13 @@ constexpr CommandSyntax kCommands[] = {
     {"--series-report", kReport, "--series-report MESSREIHE --pdf DATEI [--database DATEI]", ProgramPart::Commands},
     {"--copy-to", kCopy, "--copy-to ZIEL [--database QUELLE]", ProgramPart::Commands},
     {"--series-upgrade", kUpgrade, "--series-upgrade [--database DATEI]", ProgramPart::Commands},
+    {"--herden", kFlocks, "--herden [--database DATEI]", ProgramPart::Commands},
+    {"--herde", kFlock,
+     "--herde NAME [--sollkurve NAME] [--alarm-soll HU] [--alarm-abfall HU] --csv DATEI|--pdf DATEI "
+     "[--database DATEI]",
+     ProgramPart::Commands},
+    {"--sollkurve-import", kCurveImport, "--sollkurve-import DATEI --name NAME [--ersetzen] [--database DATEI]",
+     ProgramPart::Commands},
     {"--wiegen", kWeigh,
      "--wiegen ANSCHLUSS --protokoll mt-sics|sbi|and|ohaus [--baud N] [--datenbits 7|8] "
      "[--paritaet keine|gerade|ungerade] [--stoppbits 1|2]",
@@ -140,6 +151,20 @@ QString HelpText()
         "  Haugh --series-upgrade [--database DATEI]\n"
         "                                         eine Datenbank einer älteren Version auf den\n"
         "                                         neuen Stand bringen (mit Sicherung daneben)\n"
+        "  Haugh --herden [--database DATEI]      die Herden (gleiche Herde/Stall, ohne Groß- und\n"
+        "                                         Kleinschreibung und Leerzeichen am Rand): Herde/Stall;\n"
+        "                                         Proben;Erstes Alter (Wochen);Letztes Alter (Wochen);\n"
+        "                                         Letztes Datum\n"
+        "  Haugh --herde NAME [--sollkurve NAME] [--alarm-soll HU] [--alarm-abfall HU]\n"
+        "        --csv DATEI|--pdf DATEI [--database DATEI]\n"
+        "                                         die Proben der Herde nach Alter, gegen ihre\n"
+        "                                         Sollkurve (oder die genannte): als Tabelle oder\n"
+        "                                         als Bericht; Alarm „unter Soll“ und „Abfall“ ab\n"
+        "                                         mehr als 5 HU (sonst wie angegeben)\n"
+        "  Haugh --sollkurve-import DATEI --name NAME [--ersetzen] [--database DATEI]\n"
+        "                                         eine Sollkurve aus einer Datei mit den Spalten\n"
+        "                                         „Alter (Wochen)“ und „HU“; eine gleichnamige wird\n"
+        "                                         nur mit --ersetzen ersetzt\n"
         "  Haugh --wiegen ANSCHLUSS --protokoll mt-sics|sbi|and|ohaus [OPTIONEN]\n"
         "                                         ein ruhiger Wert der Waage in Gramm, wie das\n"
         "                                         Fenster Messreihen ihn speichert (z. B. 62,75)\n"

@@ -473,3 +473,186 @@ QRectF PaintHistogramComparison(QPainter &painter, const QRectF &area, const QLi
         return paintNoValues(painter, frame);
     return frame.plot;
 }
+
+namespace {
+
+const QColor kBandColour(0x1F, 0x4E, 0x9A, 0x38);
+const QColor kTargetColour(0x2E, 0x7D, 0x32);
+const QColor kEarlierColour(0x70, 0x70, 0x70);
+const QColor kAlarmColour(0xC6, 0x28, 0x28);
+
+QPen targetPen(const QPainter &painter)
+{
+    QPen pen(kTargetColour, lineWidth(painter, 0.12), Qt::CustomDashLine, Qt::FlatCap);
+    pen.setDashPattern({6, 3});
+    return pen;
+}
+
+QPen earlierPen(const QPainter &painter)
+{
+    QPen pen(kEarlierColour, lineWidth(painter, 0.10), Qt::CustomDashLine, Qt::RoundCap);
+    pen.setDashPattern({1, 2.5});
+    return pen;
+}
+
+QPen meanPen(const QPainter &painter)
+{
+    return QPen(kMarkColour, lineWidth(painter, 0.12), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+// An alarm: a red ring around the sample's mark, large enough to find.
+void paintAlarm(QPainter &painter, const QPointF &at, qreal radius)
+{
+    painter.setPen(QPen(kAlarmColour, lineWidth(painter, 0.12)));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(at, radius * 2.1, radius * 2.1);
+}
+
+} // namespace
+
+void PaintFlockLegendSample(QPainter &painter, const QRectF &area, FlockChartPart part)
+{
+    const SavedPainter saved(painter);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal y = area.center().y();
+    const qreal radius = area.height() / 5;
+    switch (part) {
+    case FlockChartPart::Mean:
+        painter.setPen(meanPen(painter));
+        painter.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
+        painter.setBrush(kMarkColour);
+        painter.drawEllipse(area.center(), radius, radius);
+        break;
+    case FlockChartPart::Band:
+        painter.fillRect(QRectF(area.left(), area.top() + area.height() * 0.2, area.width(), area.height() * 0.6),
+                         kBandColour);
+        break;
+    case FlockChartPart::Target:
+        painter.setPen(targetPen(painter));
+        painter.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
+        break;
+    case FlockChartPart::Earlier:
+        painter.setPen(earlierPen(painter));
+        painter.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
+        break;
+    case FlockChartPart::Alarm:
+        paintAlarm(painter, area.center(), radius);
+        break;
+    }
+}
+
+QRectF PaintFlockChart(QPainter &painter, const QRectF &area, const FlockChart &chart)
+{
+    const SavedPainter saved(painter);
+    const QFontMetricsF metrics(painter.font());
+    qreal youngest = 1e300, oldest = -1e300;
+    qreal lowHu = qreal(chart.limits.A) - 5, highHu = qreal(chart.limits.AA) + 5;
+    const auto take = [&](qreal age, qreal low, qreal high) {
+        youngest = std::min(youngest, age);
+        oldest = std::max(oldest, age);
+        lowHu = std::min(lowHu, low);
+        highHu = std::max(highHu, high);
+    };
+    for (const QList<FlockChartPoint> *points : {&chart.samples, &chart.earlier}) {
+        for (const FlockChartPoint &p : *points)
+            take(p.age, p.mean - p.deviation, p.mean + p.deviation);
+    }
+    // The curve widens the ages only as far as a sample reaches, so that a
+    // curve of 100 weeks leaves a young flock room.
+    const bool anySample = youngest <= oldest;
+    for (const QPointF &p : chart.target) {
+        if (!anySample || (p.x() >= youngest - 4 && p.x() <= oldest + 4)) {
+            lowHu = std::min(lowHu, p.y());
+            highHu = std::max(highHu, p.y());
+        }
+    }
+    if (!anySample) {
+        youngest = 18;
+        oldest = 80;
+        for (const QPointF &p : chart.target) {
+            youngest = std::min(youngest, p.x());
+            oldest = std::max(oldest, p.x());
+        }
+    }
+    if (oldest - youngest < 4) {
+        youngest -= 2;
+        oldest += 2;
+    }
+    const qreal radius = std::max<qreal>(1.5, metrics.height() * 0.2);
+    qreal labels = 0;
+    for (const Limit &limit : limitsOf({chart.limits}))
+        labels = std::max(labels, metrics.horizontalAdvance(limitText(limit.grade, limit.value)));
+    const Frame frame = frameIn(
+        painter, area, Margins{0, labels + metrics.height() * 0.6, radius * 2.4 + framePen(painter).widthF()},
+        [&](int steps) { return axisOver(lowHu, highHu, steps, 1, QStringLiteral("HU")); },
+        [&](qreal width, const QFontMetricsF &m) {
+            return xAxisFitting(youngest, oldest, width, m, 1, QStringLiteral("Alter der Herde (Wochen)"));
+        });
+    paintAxes(painter, frame, true);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipRect(frame.plot.adjusted(-radius * 2.4, -radius * 2.4, radius * 2.4, radius * 2.4), Qt::IntersectClip);
+
+    // The limits under everything else, named right of the frame.
+    QList<Limit> sorted = limitsOf({chart.limits});
+    std::sort(sorted.begin(), sorted.end(), [](const Limit &a, const Limit &b) { return a.value > b.value; });
+    for (const Limit &limit : sorted) {
+        const qreal y = frame.yOf(qreal(limit.value));
+        painter.setPen(limitPen(painter));
+        painter.drawLine(QPointF(frame.plot.left(), y), QPointF(frame.plot.right(), y));
+    }
+    const auto at = [&frame](qreal age, qreal hu) { return QPointF(frame.xOf(age), frame.yOf(hu)); };
+    if (chart.samples.size() > 0) {
+        QPolygonF band;
+        for (const FlockChartPoint &p : chart.samples)
+            band << at(p.age, p.mean + p.deviation);
+        for (auto p = chart.samples.crbegin(); p != chart.samples.crend(); ++p)
+            band << at(p->age, p->mean - p->deviation);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kBandColour);
+        painter.drawPolygon(band);
+    }
+    if (chart.target.size() > 1) {
+        QPolygonF line;
+        for (const QPointF &p : chart.target)
+            line << at(p.x(), p.y());
+        painter.setPen(targetPen(painter));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPolyline(line);
+    }
+    if (!chart.earlier.isEmpty()) {
+        QPolygonF line;
+        for (const FlockChartPoint &p : chart.earlier)
+            line << at(p.age, p.mean);
+        painter.setPen(earlierPen(painter));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPolyline(line);
+    }
+    QPolygonF means;
+    for (const FlockChartPoint &p : chart.samples)
+        means << at(p.age, p.mean);
+    painter.setPen(meanPen(painter));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPolyline(means);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kMarkColour);
+    for (const QPointF &p : std::as_const(means))
+        painter.drawEllipse(p, radius, radius);
+    for (const FlockChartPoint &p : chart.samples) {
+        if (p.alarmed)
+            paintAlarm(painter, at(p.age, p.mean), radius);
+    }
+    painter.setClipping(false);
+    qreal lastBaseline = -1e300;
+    painter.setPen(kLimitColour);
+    for (const Limit &limit : sorted) {
+        const qreal y = frame.yOf(qreal(limit.value));
+        const qreal baseline = std::max(y + (metrics.ascent() - metrics.descent()) / 2, lastBaseline + metrics.height());
+        painter.drawText(QPointF(frame.plot.right() + metrics.height() * 0.3, baseline), limitText(limit.grade, limit.value));
+        lastBaseline = baseline;
+    }
+    if (chart.samples.isEmpty()) {
+        painter.setPen(Qt::black);
+        painter.drawText(frame.plot, Qt::AlignCenter, QStringLiteral("Keine Proben mit Alter und gültigen Eiern"));
+    }
+    return frame.plot;
+}

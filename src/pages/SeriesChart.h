@@ -45,3 +45,26 @@ QRectF PaintHistogramComparison(QPainter &painter, const QRectF &area, const QLi
 // The pen of curve `index`: a colour and a dash pattern of its own, so that
 // the curves stay apart on a black-and-white print too.
 QPen ComparisonPen(int index, qreal width);
+
+// A flock over its life: the mean HU of each sample over the hens' age,
+// the spread (± one standard deviation) as a band around it, the target
+// curve, the grade limits as named lines, the alarms marked, and an earlier
+// flock of the same house laid over it by age.
+struct FlockChartPoint {
+    qreal age = 0;
+    qreal mean = 0;
+    qreal deviation = 0;
+    bool alarmed = false;
+};
+struct FlockChart {
+    QList<FlockChartPoint> samples; // by age
+    QList<QPointF> target;          // the curve's points (age, HU)
+    QList<FlockChartPoint> earlier; // an earlier flock, or none
+    QString earlierName;
+    GradeLimits limits;
+};
+QRectF PaintFlockChart(QPainter &painter, const QRectF &area, const FlockChart &chart);
+// What the chart's line and marks of the current flock, the target, the
+// earlier flock and an alarm look like, for a legend.
+enum class FlockChartPart { Mean, Band, Target, Earlier, Alarm };
+void PaintFlockLegendSample(QPainter &painter, const QRectF &area, FlockChartPart part);

@@ -339,7 +339,7 @@ QString PostgresEngine::readable(const QString &columns) const
     QStringList read;
     for (const QString &column : columns.split(u',')) {
         const QString name = column.trimmed();
-        read << (texts.contains(name) ? QStringLiteral("CASE WHEN left(%1, 1) = U&'\\FEFF' THEN U&'\\FEFF' || %1 "
+        read << (texts.contains(name.section(u'.', -1)) ? QStringLiteral("CASE WHEN left(%1, 1) = U&'\\FEFF' THEN U&'\\FEFF' || %1 "
                                                        "ELSE %1 END")
                                             .arg(name)
                                       : name);
@@ -392,6 +392,7 @@ void PostgresEngine::open(SeriesStore::Missing missing, SeriesStore::Access acce
     if (kind.kind == DatabaseKind::Empty && (missing == SeriesStore::Missing::Refuse || access == Access::Read))
         fail(kCannotRead, m_state.path, QStringLiteral("in der Datenbank gibt es noch keine Messreihen"));
     m_state.hasUid = kind.version >= kFirstSchemaWithUid;
+    m_state.hasSummaries = kind.version >= kFirstSchemaWithSummaries;
     if (access == Access::Read) {
         m_state.readOnly = true;
         m_state.readOnlyReason = QStringLiteral("nur zum Lesen geöffnet");
@@ -408,8 +409,14 @@ void PostgresEngine::open(SeriesStore::Missing missing, SeriesStore::Access acce
                 create(q);
             } else if (kind.version < SeriesStore::SchemaVersion) {
                 try {
-                    for (const QString &statement : UidUpgrade(kServerUuid))
-                        exec(q, statement, {}, kCannotWrite, m_state.path);
+                    if (kind.version < kFirstSchemaWithUid) {
+                        for (const QString &statement : UidUpgrade(kServerUuid))
+                            exec(q, statement, {}, kCannotWrite, m_state.path);
+                    }
+                    // Schema 5: the summaries, counted once from every egg.
+                    for (const char *table : kSummaryTables)
+                        exec(q, QString::fromLatin1(table), {}, kCannotWrite, m_state.path);
+                    WriteSummaries(q, {}, readable(kSummaryEggColumns), readable(kSummaryHeadColumns), m_state.path);
                 } catch (const EHaughError &failure) {
                     // Only the tables' owner may change them.
                     throw EHaughError(QStringLiteral("%1; die Datenbank hat das Format einer älteren Version (Schema "
@@ -423,6 +430,7 @@ void PostgresEngine::open(SeriesStore::Missing missing, SeriesStore::Access acce
             }
         });
         m_state.hasUid = true;
+        m_state.hasSummaries = true;
     }
 }
 
@@ -432,6 +440,8 @@ void PostgresEngine::create(QSqlQuery &query)
         exec(query, QString::fromUtf8(statement), {}, kCannotWrite, m_state.path);
     for (const char *index : kUidIndexes)
         exec(query, QString::fromLatin1(index), {}, kCannotWrite, m_state.path);
+    for (const char *table : kSummaryTables)
+        exec(query, QString::fromLatin1(table), {}, kCannotWrite, m_state.path);
     exec(query, QStringLiteral("INSERT INTO haugh_schema (version) VALUES (%1)").arg(SeriesStore::SchemaVersion), {},
          kCannotWrite, m_state.path);
 }

@@ -86,6 +86,8 @@ void SeriesStore::awaitCheck()
     if (!m_verdict.valid())
         return;
     m_damage = m_verdict.get();
+    if (m_engine->summariesStale())
+        m_state.hasSummaries = false;
     if (!m_damage.isEmpty()) {
         m_state.readOnly = true;
         m_state.readOnlyReason = m_damage;
@@ -122,6 +124,7 @@ void SeriesStore::writeTurn(const QString &what, const std::function<void(QSqlQu
         // On a server, what to ask about when the commit's answer is lost.
         const QString transaction = m_engine->beginWrite(query, what);
         work(query);
+        refreshSummaries(query);
         m_engine->announce(query, m_pendingSeries, what);
         query.finish();
         try {

@@ -44,6 +44,7 @@
 #include "HaughError.h"
 #include "eggs/Eggs.h"
 #include "eggs/History.h"
+#include "flock/Flock.h"
 
 #include <QHash>
 #include <QList>
@@ -71,6 +72,9 @@ struct StoreState {
     bool readOnly = false;
     QString readOnlyReason;
     bool hasUid = true; // false for a file of schema 3 only read
+    // false for an older file only read, or one whose summaries another
+    // program left behind and that is only read: then they are counted
+    bool hasSummaries = true;
     QString backup;     // made before an upgrade on opening
     bool checkPending = false; // a whole-file check still to be made
 
@@ -91,7 +95,7 @@ public:
 
 class SeriesStore {
 public:
-    static constexpr int SchemaVersion = 4;
+    static constexpr int SchemaVersion = 5;
 
     enum class Missing { Create, Refuse };
     // What the opener does with it. Whoever only reads never changes the
@@ -154,6 +158,28 @@ public:
     // name alone does not say which.
     QList<qint64> seriesNamed(const QString &name) const;
     bool hasSeries(qint64 series) const;
+
+    // The flocks: every "Herde/Stall" that series have, the same flock
+    // compared as FlockKey() does.
+    QList<FlockSummary> listFlocks() const;
+    // The samples of a flock, as their series' statistics show them
+    // (unsorted); none for an unknown flock.
+    QList<FlockSample> flockSamples(const QString &flock) const;
+    // Every flock's samples, by FlockKey().
+    QHash<QString, QList<FlockSample>> allFlocks() const;
+
+    // The target curves, by name (sorted), and one of them.
+    QStringList curveNames() const;
+    std::optional<TargetCurve> curve(const QString &name) const;
+    // Stores a valid curve under its name; one of that name is replaced
+    // only when `replace` (else EStoreConflict). False when it was
+    // stored so already.
+    bool saveCurve(const TargetCurve &curve, bool replace);
+    void deleteCurve(const QString &name);
+    // The curve a flock follows: empty for none. The flock keeps the name
+    // even when the curve is deleted.
+    QString curveOfFlock(const QString &flock) const;
+    void setCurveOfFlock(const QString &flock, const QString &curve);
 
     SeriesHead head(qint64 series) const;
     QList<EggRecord> eggs(qint64 series) const;
@@ -257,7 +283,12 @@ private:
     // over; where both differ, the twin's stays and the difference is told.
     void copyHeadIn(QSqlQuery &query, const SeriesHead &head, const QString &where, CopiedIn &copied);
     QString eggColumns() const;
-    QString countedColumns() const; // of the eggs' counts and means
+    QString summaryColumns(const QString &columns) const; // as the engine reads them exactly
+    static QHash<qint64, SeriesSummary> readCounts(QSqlQuery &query, bool kept, const QString &eggColumns,
+                                                   const QString &headColumns, const QString &path);
+    QList<FlockSample> samplesWhere(const QString &flockKey) const; // null: all
+    // The kept summaries of the series the write changed, in its transaction.
+    void refreshSummaries(QSqlQuery &query);
     QString freeUid(QSqlQuery &query, const QString &table, const QString &wanted);
     void refuseControlCharacters(const QVariantMap &fields) const;
     void refuseNumber(int position) const;

@@ -5,15 +5,21 @@
 
 #include "output/SystemReason.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSaveFile>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QThread>
 #include <QUrl>
 
+#include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,7 +48,7 @@ const char *const kSchema[] = {
     "BEGIN SELECT RAISE(ABORT, 'der Verlauf wird nie gekürzt'); END",
 };
 
-const QSet<QString> kOwnTables{"series", "egg", "history", "sqlite_sequence"};
+const QSet<QString> kOwnTables{"series", "egg", "history", "sqlite_sequence", "series_summary", "curve", "flock_curve"};
 
 const QString kReadOnly = QStringLiteral("die Datenbank ist nur lesbar");
 
@@ -178,13 +184,78 @@ bool looksLikeSqlite(const QString &path, QString &reason)
     return true;
 }
 
+// What is known of a file without reading it: its identity, size and
+// times, and its log's.
+QString fileState(const QString &path, std::int64_t &newest)
+{
+    QStringList parts;
+    for (const QString &file : {path, path + QStringLiteral("-wal")}) {
+        struct stat status {};
+        if (::stat(QFile::encodeName(file).constData(), &status) != 0) {
+            parts << QStringLiteral("-");
+            continue;
+        }
+        const std::int64_t modified = std::int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+        const std::int64_t changed = std::int64_t(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec;
+        newest = std::max({newest, modified, changed});
+        parts << QStringLiteral("%1:%2:%3:%4:%5")
+                     .arg(quint64(status.st_dev))
+                     .arg(quint64(status.st_ino))
+                     .arg(qint64(status.st_size))
+                     .arg(modified)
+                     .arg(changed);
+    }
+    return parts.join(u' ');
+}
+
+// Where this user keeps what the last whole check of a file saw: in the
+// cache, never beside the file, which whoever only reads leaves untouched.
+QString checkRecord(const QString &path)
+{
+    const QByteArray name = QCryptographicHash::hash(QFileInfo(path).absoluteFilePath().toUtf8(),
+                                                     QCryptographicHash::Sha256)
+                                .toHex();
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+           QStringLiteral("/haugh/geprueft/") + QString::fromLatin1(name);
+}
+
+bool checkedUnchanged(const QString &path)
+{
+    QFile record(checkRecord(path));
+    if (!record.open(QIODevice::ReadOnly))
+        return false;
+    std::int64_t newest = 0;
+    return QString::fromUtf8(record.readLine(4096)).trimmed() == fileState(path, newest);
+}
+
+// Remembers the state seen before a check that found the file sound. A
+// change within the file system's tick of it would not show in its times:
+// a file changed in the last seconds is checked again next time.
+void rememberChecked(const QString &path, const QString &state, std::int64_t newest)
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    if (std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec - newest < 2000000000LL)
+        return;
+    const QString file = checkRecord(path);
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QSaveFile record(file);
+    // Only a cache: when it cannot be kept, the next command checks again.
+    if (record.open(QIODevice::WriteOnly) && record.write(state.toUtf8() + '\n') > 0)
+        record.commit();
+}
+
 // Not every damaged page makes a read fail: some only make it shorter, and a
 // stale index answers with fewer eggs. The whole file is checked, indexes
 // against their tables, on a connection of its own (so that it may run on
-// another thread), so that no answer is counted from part of it. Empty when
-// the file is sound.
-QString wholeFileProblem(const ConnectionSettings &settings, const QString &path)
+// another thread), so that no answer is counted from part of it; and so are
+// the kept summaries against the eggs, mended when the file may be changed,
+// else counted (`stale`). Empty when the file is sound.
+QString wholeFileProblem(const ConnectionSettings &settings, const QString &path, bool summaries, bool mayMend,
+                         std::atomic_bool &stale)
 {
+    std::int64_t newest = 0;
+    const QString state = fileState(path, newest);
     const SideConnection side(settings, QStringLiteral("pruefung"));
     QSqlDatabase db = side.db();
     if (!db.open())
@@ -195,6 +266,29 @@ QString wholeFileProblem(const ConnectionSettings &settings, const QString &path
         return reasonOf(query, path);
     if (query.value(0).toString() != QStringLiteral("ok"))
         return QStringLiteral("die Datei ist beschädigt; bitte eine Sicherung verwenden");
+    query.finish();
+    if (summaries) {
+        try {
+            if (!SummariesAgree(query, kSummaryEggColumns, kSummaryHeadColumns, path)) {
+                if (!mayMend) {
+                    stale = true;
+                    return {};
+                }
+                exec(query, QStringLiteral("BEGIN IMMEDIATE"), {}, kCannotWrite, path);
+                try {
+                    WriteSummaries(query, {}, kSummaryEggColumns, kSummaryHeadColumns, path);
+                    exec(query, QStringLiteral("COMMIT"), {}, kCannotWrite, path);
+                } catch (...) {
+                    QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+                    throw;
+                }
+                return {}; // changed now: checked again next time
+            }
+        } catch (const EHaughError &failure) {
+            return failure.message();
+        }
+    }
+    rememberChecked(path, state, newest);
     return {};
 }
 
@@ -241,6 +335,7 @@ void SqliteEngine::open(SeriesStore::Missing missing, SeriesStore::Access access
     QSqlQuery query(m_state.db());
     DatabaseKind kind = recognise(query);
     m_state.hasUid = kind.version >= kFirstSchemaWithUid;
+    m_state.hasSummaries = kind.version >= kFirstSchemaWithSummaries;
     // Not every damaged page makes a read fail: some only make it shorter,
     // and a stale index answers with fewer eggs. The whole file is checked
     // once, indexes against their tables, so that no answer is ever counted
@@ -250,9 +345,14 @@ void SqliteEngine::open(SeriesStore::Missing missing, SeriesStore::Access access
             // Begun once the window stands; nothing is changed before it is
             // done: write() waits for it, or makes it.
             m_state.checkPending = true;
-        } else if (const QString problem = wholeFileProblem(ConnectionSettings::of(m_state.db()), m_state.path);
-                   !problem.isEmpty()) {
+        } else if (access == SeriesStore::Access::Read && kind.kind == DatabaseKind::Ours &&
+                   checkedUnchanged(m_state.path)) {
+            // Checked whole before, and not changed since: whoever only
+            // reads pays for what is read, not for the whole file.
+        } else if (const QString problem = wholeCheck()(); !problem.isEmpty()) {
             fail(kCannotRead, m_state.path, problem);
+        } else if (*m_stale) {
+            m_state.hasSummaries = false;
         }
     }
     if (m_state.readOnly) {
@@ -381,6 +481,7 @@ void SqliteEngine::makeCurrent(QSqlQuery &query, DatabaseKind &kind, const Write
         throw;
     }
     m_state.hasUid = true;
+    m_state.hasSummaries = true;
     m_state.backup = backup;
 }
 
@@ -423,6 +524,8 @@ void SqliteEngine::create(QSqlQuery &query)
         exec(query, QString::fromLatin1(statement), {}, kCannotWrite, m_state.path);
     for (const char *index : kUidIndexes)
         exec(query, QString::fromLatin1(index), {}, kCannotWrite, m_state.path);
+    for (const char *table : kSummaryTables)
+        exec(query, QString::fromLatin1(table), {}, kCannotWrite, m_state.path);
     exec(query, QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId), {}, kCannotWrite, m_state.path);
     exec(query, QStringLiteral("PRAGMA user_version = %1").arg(SeriesStore::SchemaVersion), {}, kCannotWrite,
          m_state.path);
@@ -495,9 +598,21 @@ void SqliteEngine::upgrade(QSqlQuery &query, int from)
     if (from == 3) {
         for (const QString &statement : UidUpgrade(kSqliteUuid))
             run(statement);
-        run(QStringLiteral("PRAGMA user_version = %1").arg(SeriesStore::SchemaVersion));
-        return;
+    } else if (from < 3) {
+        rebuild(query, from);
     }
+    // Schema 5: the summaries, counted once from every egg.
+    if (from >= 3) {
+        for (const char *table : kSummaryTables)
+            run(QString::fromLatin1(table));
+    }
+    WriteSummaries(query, {}, kSummaryEggColumns, kSummaryHeadColumns, m_state.path);
+    run(QStringLiteral("PRAGMA user_version = %1").arg(SeriesStore::SchemaVersion));
+}
+
+void SqliteEngine::rebuild(QSqlQuery &query, int from)
+{
+    const auto run = [&](const QString &sql) { exec(query, sql, {}, kCannotWrite, m_state.path); };
     // Schema 3 never hands an id out twice (AUTOINCREMENT), keeps when
     // each egg was recorded, and keeps a history: the tables are rebuilt,
     // as schema 4's with their identities.
@@ -541,7 +656,8 @@ bool SqliteEngine::changedElsewhere()
 
 std::function<QString()> SqliteEngine::wholeCheck() const
 {
-    return [settings = ConnectionSettings::of(m_state.db()), path = m_state.path] {
-        return wholeFileProblem(settings, path);
+    return [settings = ConnectionSettings::of(m_state.db()), path = m_state.path, summaries = m_state.hasSummaries,
+            mayMend = !m_state.readOnly, stale = m_stale] {
+        return wholeFileProblem(settings, path, summaries, mayMend, *stale);
     };
 }

@@ -8,6 +8,9 @@
 #include "StoreEngine.h"
 #include "StoreSchema.h"
 
+#include <atomic>
+#include <memory>
+
 class SqliteEngine : public StoreEngine {
 public:
     explicit SqliteEngine(StoreState &state) : m_state(state) {}
@@ -24,6 +27,7 @@ public:
     QString beginWrite(QSqlQuery &query, const QString &what) override;
     bool changedElsewhere() override;
     std::function<QString()> wholeCheck() const override;
+    bool summariesStale() const override { return *m_stale; }
 
 private:
     // The connection, read-only where the file or folder cannot be written.
@@ -36,8 +40,12 @@ private:
     void keepLog(QSqlQuery &query);
     void create(QSqlQuery &query);
     void upgrade(QSqlQuery &query, int from);
+    void rebuild(QSqlQuery &query, int from); // of schemas 1 and 2
     QString backUp(int from);
 
     StoreState &m_state;
     qint64 m_dataVersion = -1;
+    // Set by the whole check when the kept summaries are not what the eggs
+    // give and the file may not be changed: they are counted instead.
+    std::shared_ptr<std::atomic_bool> m_stale = std::make_shared<std::atomic_bool>(false);
 };

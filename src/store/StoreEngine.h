@@ -66,4 +66,7 @@ public:
     // The check of the whole database, to run on another thread; empty when
     // the engine has none. Returns what it found wrong, or nothing.
     virtual std::function<QString()> wholeCheck() const { return {}; }
+    // Whether that check found the kept summaries behind the eggs, in a
+    // database it could not mend them in.
+    virtual bool summariesStale() const { return false; }
 };

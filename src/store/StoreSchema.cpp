@@ -14,6 +14,19 @@ const char *const kUidIndexes[3] = {
     "CREATE INDEX egg_by_recorded ON egg(recorded)",
 };
 
+const char *const kSummaryTables[4] = {
+    "CREATE TABLE series_summary (series_id BIGINT PRIMARY KEY REFERENCES series(id) ON DELETE CASCADE, "
+    "flock_key TEXT NOT NULL, egg_count INTEGER NOT NULL, valid_count INTEGER NOT NULL, mean TEXT NOT NULL, "
+    "deviation TEXT NOT NULL, aa INTEGER NOT NULL, a INTEGER NOT NULL, b INTEGER NOT NULL)",
+    "CREATE INDEX summary_by_flock ON series_summary(flock_key)",
+    // A curve's points as the CSV file it is imported from, the texts as typed.
+    "CREATE TABLE curve (name TEXT PRIMARY KEY, points TEXT NOT NULL)",
+    "CREATE TABLE flock_curve (flock_key TEXT PRIMARY KEY, curve TEXT NOT NULL)",
+};
+
+const QString kSummaryEggColumns = QStringLiteral("series_id, weight, height");
+const QString kSummaryHeadColumns = QStringLiteral("id, flock, limit_aa, limit_a");
+
 QStringList UidUpgrade(const QString &uuid)
 {
     QStringList statements;

@@ -51,3 +51,24 @@ struct DatabaseKind {
 };
 // Throws EHaughError for a newer or foreign database.
 void RefuseUnlessOurs(const DatabaseKind &database, const QString &path);
+
+// Schema 5 keeps each series' summary beside it, changed in the
+// transaction that changes its eggs or head, so that a list costs what it
+// shows and not every egg; and the target curves, by name, with the curve
+// each flock follows.
+constexpr int kFirstSchemaWithSummaries = 5;
+extern const char *const kSummaryTables[4];
+
+// The columns the summaries are computed from, read exactly (the engine's
+// readable()): of the eggs, and of the heads.
+extern const QString kSummaryEggColumns;  // series_id, weight, height
+extern const QString kSummaryHeadColumns; // id, flock, limit_aa, limit_a
+
+// Computes the summaries of the series (all of them when `series` is
+// empty) from their eggs and heads, and stores them in place of the old
+// ones, in the caller's transaction. The columns as readable() gives them.
+void WriteSummaries(QSqlQuery &query, const QSet<qint64> &series, const QString &eggColumns,
+                    const QString &headColumns, const QString &path);
+// Whether every stored summary is what the eggs and heads give: not when
+// another program changed them.
+bool SummariesAgree(QSqlQuery &query, const QString &eggColumns, const QString &headColumns, const QString &path);

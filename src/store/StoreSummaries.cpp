@@ -1,21 +1,49 @@
 #include "SeriesStore.h"
 
 #include "StoreEngine.h"
+#include "StoreSchema.h"
 #include "StoreSql.h"
 
 #include "eggs/Evaluation.h"
 #include "stats/SampleStatistics.h"
 
+#include <QMap>
 #include <QSqlQuery>
 
-// The list of series with their counts and means, read from every egg's
-// texts as typed.
+#include <charconv>
+
+// The list of series with their counts and means, and the flocks: read from
+// the summaries kept beside the series (schema 5), or, in an older file read
+// as it stands or one another program changed under them, counted from
+// every egg's texts as typed.
 
 namespace {
 
-// A series' count and mean, egg by egg: every egg counts, the valid ones
-// make the mean.
+// A number kept exactly: the shortest text that reads back as the same
+// Extended, whatever the locale.
+QString exactText(Extended value)
+{
+    char buffer[64];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return ec == std::errc() ? QString::fromLatin1(buffer, end - buffer) : QString();
+}
+
+std::optional<Extended> exactValue(const QString &text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    const QByteArray bytes = text.toLatin1();
+    Extended value = 0;
+    const auto [end, ec] = std::from_chars(bytes.constData(), bytes.constData() + bytes.size(), value);
+    if (ec != std::errc() || end != bytes.constData() + bytes.size())
+        return std::nullopt;
+    return value;
+}
+
+// A series' summary, egg by egg: every egg counts, the valid ones make the
+// statistics, by the series' own limits.
 struct Counting {
+    QString flockKey;
     int count = 0;
     SampleStatistics statistics;
 
@@ -24,35 +52,154 @@ struct Counting {
         ++count;
         if (const std::optional<Extended> hu = ValidHaughUnit(weight, height))
             statistics.addValid(*hu);
+        else
+            statistics.addInvalid();
     }
-    void into(SeriesSummary &summary) const
+    // The row as series_summary keeps it, after series_id.
+    QVariantList row() const
     {
-        summary.count = count;
-        summary.validCount = int(statistics.count());
-        summary.mean = statistics.count() > 0 ? std::optional<Extended>(statistics.mean()) : std::nullopt;
+        const bool any = statistics.count() > 0;
+        return {flockKey,
+                count,
+                int(statistics.count()),
+                any ? exactText(statistics.mean()) : QStringLiteral(""), // empty, not NULL
+                any ? exactText(statistics.standardDeviation()) : QStringLiteral(""),
+                int(statistics.gradeCount(Grade::AA)),
+                int(statistics.gradeCount(Grade::A)),
+                int(statistics.gradeCount(Grade::B))};
     }
 };
 
-// Counts and means of every series that has eggs, from the texts typed.
-QHash<qint64, SeriesSummary> countEggs(QSqlQuery &query, const QString &columns, const QString &path)
+QString placeholders(qsizetype count)
 {
+    QStringList marks(count, QStringLiteral("?"));
+    return marks.join(u',');
+}
+
+// The countings of the series (all when empty), from their heads and eggs.
+QMap<qint64, Counting> countSeries(QSqlQuery &query, const QSet<qint64> &series, const QString &eggColumns,
+                                   const QString &headColumns, const QString &path)
+{
+    QVariantList ids;
+    for (qint64 id : series)
+        ids << id;
     query.setForwardOnly(true);
-    exec(query, QStringLiteral("SELECT %1 FROM egg").arg(columns), {}, kCannotRead, path);
-    QHash<qint64, Counting> countings;
-    while (query.next())
-        countings[query.value(0).toLongLong()].add(query.value(1).toString(), query.value(2).toString());
+    exec(query,
+         QStringLiteral("SELECT %1 FROM series%2")
+             .arg(headColumns, ids.isEmpty() ? QString() : QStringLiteral(" WHERE id IN (%1)").arg(placeholders(ids.size()))),
+         ids, kCannotRead, path);
+    QMap<qint64, Counting> countings;
+    while (query.next()) {
+        SeriesHead head;
+        head.limitAA = query.value(2).toString();
+        head.limitA = query.value(3).toString();
+        Counting &counting = countings[query.value(0).toLongLong()];
+        counting.flockKey = FlockKey(query.value(1).toString());
+        counting.statistics = SampleStatistics(head.limits());
+    }
     readToTheEnd(query, path);
-    QHash<qint64, SeriesSummary> counts;
-    for (auto it = countings.cbegin(); it != countings.cend(); ++it)
-        it->into(counts[it.key()]);
-    return counts;
+    exec(query,
+         QStringLiteral("SELECT %1 FROM egg%2")
+             .arg(eggColumns,
+                  ids.isEmpty() ? QString() : QStringLiteral(" WHERE series_id IN (%1)").arg(placeholders(ids.size()))),
+         ids, kCannotRead, path);
+    while (query.next()) {
+        const auto counting = countings.find(query.value(0).toLongLong());
+        if (counting != countings.end())
+            counting->add(query.value(1).toString(), query.value(2).toString());
+    }
+    readToTheEnd(query, path);
+    return countings;
+}
+
+SeriesSummary summaryOfRow(const QSqlQuery &query, int from, SeriesSummary summary)
+{
+    summary.count = query.value(from).toInt();
+    summary.validCount = query.value(from + 1).toInt();
+    summary.mean = exactValue(query.value(from + 2).toString());
+    return summary;
+}
+
+// The head of a sample, from a row of id, name, date, flock and age.
+FlockSample sampleHead(const QSqlQuery &query)
+{
+    FlockSample sample;
+    sample.series = query.value(0).toLongLong();
+    sample.name = query.value(1).toString();
+    sample.date = QDate::fromString(query.value(2).toString(), Qt::ISODate);
+    sample.flock = query.value(3).toString();
+    sample.ageWeeks = query.value(4).toString();
+    SeriesHead head;
+    head.limitAA = query.value(5).toString();
+    head.limitA = query.value(6).toString();
+    sample.limits = head.limits();
+    return sample;
+}
+
+void fillSample(FlockSample &sample, const Counting &counting)
+{
+    sample.count = counting.count;
+    sample.validCount = int(counting.statistics.count());
+    if (sample.validCount > 0) {
+        sample.mean = counting.statistics.mean();
+        sample.deviation = counting.statistics.standardDeviation();
+        for (const Grade grade : {Grade::AA, Grade::A, Grade::B})
+            sample.shares[int(grade) - 1] = counting.statistics.gradeShare(grade);
+    }
 }
 
 } // namespace
 
-QString SeriesStore::countedColumns() const
+void WriteSummaries(QSqlQuery &query, const QSet<qint64> &series, const QString &eggColumns,
+                    const QString &headColumns, const QString &path)
 {
-    return m_engine->readable(QStringLiteral("series_id, weight, height"));
+    const QMap<qint64, Counting> countings = countSeries(query, series, eggColumns, headColumns, path);
+    QVariantList ids;
+    for (qint64 id : series)
+        ids << id;
+    exec(query,
+         QStringLiteral("DELETE FROM series_summary%1")
+             .arg(ids.isEmpty() ? QString() : QStringLiteral(" WHERE series_id IN (%1)").arg(placeholders(ids.size()))),
+         ids, kCannotWrite, path);
+    if (!query.prepare(QStringLiteral("INSERT INTO series_summary (series_id, flock_key, egg_count, valid_count, "
+                                      "mean, deviation, aa, a, b) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")))
+        fail(kCannotWrite, path, reasonOf(query, path));
+    for (auto it = countings.cbegin(); it != countings.cend(); ++it) {
+        const QVariantList row = QVariantList{it.key()} + it->row();
+        for (int i = 0; i < row.size(); ++i)
+            query.bindValue(i, row[i]);
+        if (!query.exec())
+            fail(kCannotWrite, path, reasonOf(query, path));
+    }
+}
+
+bool SummariesAgree(QSqlQuery &query, const QString &eggColumns, const QString &headColumns, const QString &path)
+{
+    const QMap<qint64, Counting> countings = countSeries(query, {}, eggColumns, headColumns, path);
+    exec(query,
+         QStringLiteral("SELECT series_id, flock_key, egg_count, valid_count, mean, deviation, aa, a, b "
+                        "FROM series_summary"),
+         {}, kCannotRead, path);
+    qsizetype rows = 0;
+    bool agree = true;
+    while (query.next()) {
+        ++rows;
+        const auto counting = countings.constFind(query.value(0).toLongLong());
+        if (counting == countings.cend()) {
+            agree = false;
+            continue;
+        }
+        const QVariantList expected = counting->row();
+        for (int i = 0; i < expected.size(); ++i)
+            agree = agree && query.value(i + 1).toString() == expected[i].toString();
+    }
+    readToTheEnd(query, path);
+    return agree && rows == countings.size();
+}
+
+QString SeriesStore::summaryColumns(const QString &columns) const
+{
+    return m_engine->readable(columns);
 }
 
 QList<SeriesSummary> SeriesStore::listSeriesHeads() const
@@ -77,7 +224,8 @@ QList<SeriesSummary> SeriesStore::listSeries() const
 {
     QList<SeriesSummary> list = listSeriesHeads();
     QSqlQuery query(m_state.db());
-    const QHash<qint64, SeriesSummary> counts = countEggs(query, countedColumns(), m_state.path);
+    const QHash<qint64, SeriesSummary> counts = readCounts(query, m_state.hasSummaries, summaryColumns(kSummaryEggColumns),
+                                                           summaryColumns(kSummaryHeadColumns), m_state.path);
     for (SeriesSummary &series : list) {
         const SeriesSummary count = counts.value(series.id);
         series.count = count.count;
@@ -87,16 +235,41 @@ QList<SeriesSummary> SeriesStore::listSeries() const
     return list;
 }
 
+QHash<qint64, SeriesSummary> SeriesStore::readCounts(QSqlQuery &query, bool kept, const QString &eggColumns,
+                                                     const QString &headColumns, const QString &path)
+{
+    QHash<qint64, SeriesSummary> counts;
+    if (!kept) {
+        const QMap<qint64, Counting> countings = countSeries(query, {}, eggColumns, headColumns, path);
+        for (auto it = countings.cbegin(); it != countings.cend(); ++it) {
+            SeriesSummary &summary = counts[it.key()];
+            summary.count = it->count;
+            summary.validCount = int(it->statistics.count());
+            if (summary.validCount > 0)
+                summary.mean = it->statistics.mean();
+        }
+        return counts;
+    }
+    query.setForwardOnly(true);
+    exec(query, QStringLiteral("SELECT series_id, egg_count, valid_count, mean FROM series_summary"), {}, kCannotRead,
+         path);
+    while (query.next())
+        counts.insert(query.value(0).toLongLong(), summaryOfRow(query, 1, SeriesSummary{}));
+    readToTheEnd(query, path);
+    return counts;
+}
+
 std::function<QHash<qint64, SeriesSummary>()> SeriesStore::countingElsewhere() const
 {
-    return [settings = ConnectionSettings::of(m_state.db()), columns = countedColumns(), path = m_state.path,
-            location = m_state.location] {
+    return [settings = ConnectionSettings::of(m_state.db()), kept = m_state.hasSummaries,
+            eggColumns = summaryColumns(kSummaryEggColumns), headColumns = summaryColumns(kSummaryHeadColumns),
+            path = m_state.path, location = m_state.location] {
         const SideConnection side(settings, QStringLiteral("zaehlung"));
         QSqlDatabase db = side.db();
         if (!db.open())
             fail(kCannotRead, path, StoreEngine::openingReason(db, location));
         QSqlQuery query(db);
-        return countEggs(query, columns, path);
+        return readCounts(query, kept, eggColumns, headColumns, path);
     };
 }
 
@@ -104,9 +277,122 @@ SeriesSummary SeriesStore::summaryOf(qint64 series) const
 {
     const SeriesHead head = this->head(series);
     SeriesSummary summary{series, head.name, head.date, head.flock, head.examiner, head.remark, 0, 0, {}};
-    Counting counting;
-    for (const EggRecord &egg : eggs(series))
-        counting.add(egg.weight, egg.height);
-    counting.into(summary);
+    QSqlQuery query(m_state.db());
+    if (m_state.hasSummaries) {
+        exec(query, QStringLiteral("SELECT egg_count, valid_count, mean FROM series_summary WHERE series_id = ?"),
+             {series}, kCannotRead, m_state.path);
+        if (nextRow(query, m_state.path))
+            summary = summaryOfRow(query, 0, summary);
+        return summary;
+    }
+    const QMap<qint64, Counting> countings = countSeries(query, {series}, summaryColumns(kSummaryEggColumns),
+                                                         summaryColumns(kSummaryHeadColumns), m_state.path);
+    if (const auto counting = countings.constFind(series); counting != countings.cend()) {
+        summary.count = counting->count;
+        summary.validCount = int(counting->statistics.count());
+        if (summary.validCount > 0)
+            summary.mean = counting->statistics.mean();
+    }
     return summary;
+}
+
+QList<FlockSample> SeriesStore::samplesWhere(const QString &flockKey) const
+{
+    // Every series, or those of one flock: by the kept summaries' key, or
+    // without them by reading every head.
+    QSqlQuery query(m_state.db());
+    query.setForwardOnly(true);
+    QList<FlockSample> samples;
+    const QString heads = m_engine->readable(QStringLiteral("s.id, s.name, s.date, s.flock, s.age_weeks, s.limit_aa, s.limit_a"));
+    if (m_state.hasSummaries) {
+        exec(query,
+             QStringLiteral("SELECT %1, m.flock_key, m.egg_count, m.valid_count, m.mean, m.deviation, m.aa, m.a, m.b "
+                            "FROM series s JOIN series_summary m ON m.series_id = s.id%2")
+                 .arg(heads, flockKey.isNull() ? QString() : QStringLiteral(" WHERE m.flock_key = ?")),
+             flockKey.isNull() ? QVariantList{} : QVariantList{flockKey}, kCannotRead, m_state.path);
+        while (query.next()) {
+            FlockSample sample = sampleHead(query);
+            sample.count = query.value(8).toInt();
+            sample.validCount = query.value(9).toInt();
+            sample.mean = exactValue(query.value(10).toString());
+            sample.deviation = exactValue(query.value(11).toString()).value_or(0);
+            for (int grade = 0; grade < 3; ++grade) {
+                sample.shares[grade] =
+                    sample.validCount > 0 ? Extended(query.value(12 + grade).toInt()) * 100 / sample.validCount : 0;
+            }
+            samples.append(sample);
+        }
+        readToTheEnd(query, m_state.path);
+        return samples;
+    }
+    exec(query, QStringLiteral("SELECT %1 FROM series s").arg(heads), {}, kCannotRead, m_state.path);
+    while (query.next()) {
+        if (!flockKey.isNull() && FlockKey(query.value(3).toString()) != flockKey)
+            continue;
+        samples.append(sampleHead(query));
+    }
+    readToTheEnd(query, m_state.path);
+    QSet<qint64> ids;
+    for (const FlockSample &sample : std::as_const(samples))
+        ids.insert(sample.series);
+    if (ids.isEmpty())
+        return samples;
+    const QMap<qint64, Counting> countings = countSeries(query, flockKey.isNull() ? QSet<qint64>{} : ids,
+                                                         summaryColumns(kSummaryEggColumns),
+                                                         summaryColumns(kSummaryHeadColumns), m_state.path);
+    for (FlockSample &sample : samples)
+        fillSample(sample, countings.value(sample.series));
+    return samples;
+}
+
+QList<FlockSample> SeriesStore::flockSamples(const QString &flock) const
+{
+    return samplesWhere(FlockKey(flock));
+}
+
+QHash<QString, QList<FlockSample>> SeriesStore::allFlocks() const
+{
+    QHash<QString, QList<FlockSample>> flocks;
+    for (FlockSample &sample : samplesWhere(QString())) {
+        if (const QString key = FlockKey(sample.flock); !key.isEmpty())
+            flocks[key].append(std::move(sample));
+    }
+    return flocks;
+}
+
+QList<FlockSummary> SeriesStore::listFlocks() const
+{
+    QList<FlockSummary> list;
+    for (QList<FlockSample> samples : allFlocks()) {
+        SortFlockSamples(samples);
+        FlockSummary flock;
+        flock.samples = int(samples.size());
+        // Named as its latest sample names it.
+        const FlockSample *latest = &samples.first();
+        for (const FlockSample &sample : std::as_const(samples)) {
+            if (sample.date > latest->date || (sample.date == latest->date && sample.series > latest->series))
+                latest = &sample;
+            if (sample.age()) {
+                if (flock.firstAge.isEmpty())
+                    flock.firstAge = sample.ageWeeks.trimmed();
+                flock.latestAge = sample.ageWeeks.trimmed();
+            }
+        }
+        flock.flock = latest->flock.trimmed();
+        flock.latestDate = latest->date;
+        list.append(flock);
+    }
+    std::sort(list.begin(), list.end(), [](const FlockSummary &a, const FlockSummary &b) {
+        return QString::localeAwareCompare(a.flock, b.flock) < 0;
+    });
+    return list;
+}
+
+void SeriesStore::refreshSummaries(QSqlQuery &query)
+{
+    QSet<qint64> series = m_pendingSeries;
+    series.remove(0); // rows of curves
+    if (m_state.hasSummaries && !series.isEmpty())
+        WriteSummaries(query, series, summaryColumns(kSummaryEggColumns), summaryColumns(kSummaryHeadColumns),
+                       m_state.path);
 }

@@ -42,6 +42,12 @@ QString HistoryActionText(HistoryEntry::Action action)
         return QStringLiteral("Messreihe eingelesen");
     case HistoryEntry::Action::SeriesDeleted:
         return QStringLiteral("Messreihe gelöscht");
+    case HistoryEntry::Action::CurveSaved:
+        return QStringLiteral("Sollkurve gespeichert");
+    case HistoryEntry::Action::CurveDeleted:
+        return QStringLiteral("Sollkurve gelöscht");
+    case HistoryEntry::Action::FlockCurveChosen:
+        return QStringLiteral("Sollkurve der Herde gewählt");
     }
     return {};
 }

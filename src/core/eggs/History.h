@@ -27,6 +27,9 @@ struct HistoryEntry {
         SeriesCreated,  // Messreihe angelegt
         SeriesImported, // Messreihe eingelesen
         SeriesDeleted,  // Messreihe gelöscht
+        CurveSaved,     // Sollkurve gespeichert: Name and Punkte; series 0
+        CurveDeleted,   // Sollkurve gelöscht
+        FlockCurveChosen, // Sollkurve der Herde: Herde and Sollkurve
     };
 
     qint64 id = 0;    // the history row, rising

@@ -183,3 +183,57 @@ QString AlarmMessage(const FlockRow &row, const QString &separator)
                      .arg(two(Extended(Hundredths(*row.previous) - Hundredths(*row.sample.mean)) / 100), two(*row.previous));
     return parts.isEmpty() ? QString() : head + QStringLiteral(" ") + parts.join(QStringLiteral(" und "));
 }
+
+QStringList FlockColumns(bool withCurve)
+{
+    QStringList columns{QStringLiteral("Alter (Wochen)"),
+                        QStringLiteral("Datum"),
+                        QStringLiteral("Messreihe"),
+                        QStringLiteral("Anzahl"),
+                        QStringLiteral("Mittelwert"),
+                        QStringLiteral("Standardabweichung"),
+                        QStringLiteral("AA (%)"),
+                        QStringLiteral("A (%)"),
+                        QStringLiteral("B (%)")};
+    if (withCurve)
+        columns << QStringLiteral("Sollwert") << QStringLiteral("Abweichung") << QStringLiteral("Alarm");
+    return columns;
+}
+
+QStringList FlockRowTexts(const FlockRow &row, bool withCurve, const QString &separator, QString (*date)(const QDate &))
+{
+    const FlockSample &sample = row.sample;
+    const auto two = [&separator](const std::optional<Extended> &value) {
+        return value ? FormatTwoDecimals(*value, separator) : QString();
+    };
+    const bool any = sample.mean.has_value();
+    QStringList texts{sample.age() ? PlainMeasurement(sample.ageWeeks, separator.at(0)) : sample.ageWeeks.trimmed(),
+                      date(sample.date),
+                      sample.name,
+                      QString::number(sample.validCount),
+                      two(sample.mean),
+                      any ? two(sample.deviation) : QString(),
+                      any ? two(sample.shares[0]) : QString(),
+                      any ? two(sample.shares[1]) : QString(),
+                      any ? two(sample.shares[2]) : QString()};
+    if (withCurve)
+        texts << two(row.target) << two(row.deviation) << row.alarmText();
+    return texts;
+}
+
+namespace {
+
+QString isoDate(const QDate &date)
+{
+    return date.toString(Qt::ISODate);
+}
+
+} // namespace
+
+QByteArray FlockCsv(const QList<FlockRow> &rows, bool withCurve, const QString &separator)
+{
+    QString text = CsvLine(FlockColumns(withCurve));
+    for (const FlockRow &row : rows)
+        text += CsvLine(FlockRowTexts(row, withCurve, separator, isoDate));
+    return text.toUtf8();
+}

@@ -9,6 +9,7 @@
 // list's search compares: case and the spaces at the ends ignored.
 
 #include "Extended.h"
+#include "Grades.h"
 
 #include <QDate>
 #include <QList>
@@ -61,6 +62,7 @@ struct FlockSample {
     std::optional<Extended> mean;
     Extended deviation = 0; // the standard deviation
     Extended shares[3] = {0, 0, 0}; // AA, A, B in percent of the valid eggs
+    GradeLimits limits;             // the series' own
 
     // The age read, when it is a number.
     std::optional<Extended> age() const;
@@ -108,3 +110,14 @@ struct FlockSummary {
     QString latestAge;
     QDate latestDate;
 };
+
+// The flock's table, as the view, the report and the command line show it:
+// "Alter (Wochen)", "Datum", "Messreihe", "Anzahl" (valid eggs),
+// "Mittelwert", "Standardabweichung", "AA (%)", "A (%)", "B (%)", and with a
+// curve "Sollwert", "Abweichung", "Alarm".
+QStringList FlockColumns(bool withCurve);
+// A row's texts: numbers as plain numbers with `separator`, figures with
+// two decimals, the date as `date` writes it; empty where there is none.
+QStringList FlockRowTexts(const FlockRow &row, bool withCurve, const QString &separator, QString (*date)(const QDate &));
+// The table as CSV (";"), dates in ISO 8601.
+QByteArray FlockCsv(const QList<FlockRow> &rows, bool withCurve, const QString &separator);
