@@ -68,10 +68,10 @@ bool SeriesStore::saveCurve(const TargetCurve &curve, bool replace)
         if (nextRow(query, m_state.path))
             before = ReadCurveCsv(query.value(0).toString().toUtf8(), curve.name);
         query.finish();
-        if (before && !replace)
-            throw EStoreConflict(QStringLiteral("Eine Sollkurve „%1“ gibt es schon.").arg(curve.name));
         if (before == curve)
             return false;
+        if (before && !replace)
+            throw EStoreConflict(QStringLiteral("Eine Sollkurve „%1“ gibt es schon.").arg(curve.name));
         const QString points = QString::fromUtf8(CurveCsv(curve));
         if (before)
             exec(query, QStringLiteral("UPDATE curve SET points = ? WHERE name = ?"), {points, curve.name}, kCannotWrite,
