@@ -63,6 +63,9 @@ SeriesActions::SeriesActions(QMainWindow *window) : QObject(window), m_window(wi
     weigh = made(window, QStringLiteral("&Wiegen"), QKeySequence(Qt::Key_F2));
     balance = made(window, QStringLiteral("W&aage…"));
     extras->addActions({weigh, balance});
+    extras->addSeparator();
+    flocks = made(window, QStringLiteral("Verlauf der &Herde…"), QKeySequence(Qt::CTRL | Qt::Key_L));
+    extras->addAction(flocks);
 
     QMenu *help = window->menuBar()->addMenu(QStringLiteral("&Hilfe"));
     formula = made(window, QStringLiteral("&Formel und Klassengrenzen"), QKeySequence::HelpContents);

@@ -40,6 +40,7 @@ public:
     QAction *table;
     QAction *weigh;
     QAction *balance;
+    QAction *flocks;
     // Hilfe
     QAction *formula;
     QAction *about;

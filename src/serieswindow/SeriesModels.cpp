@@ -7,6 +7,8 @@
 #include "numbers/DecimalText.h"
 
 #include <QLocale>
+#include <QPainter>
+#include <QPixmap>
 
 #include <algorithm>
 
@@ -156,6 +158,13 @@ QVariant SeriesListModel::data(const QModelIndex &index, int role) const
         return m_searchTexts[index.row()];
     if (role == Qt::TextAlignmentRole)
         return index.column() >= Count ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+    // A sample of a flock with an alarm is marked beside its name.
+    if (index.column() == Name && m_alarms.contains(series.id)) {
+        if (role == Qt::DecorationRole)
+            return alarmMark();
+        if (role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole)
+            return m_alarms.value(series.id);
+    }
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {
@@ -170,6 +179,33 @@ QVariant SeriesListModel::data(const QModelIndex &index, int role) const
     default:
         return series.mean ? FormatTwoDecimals(*series.mean, DecimalChar()) : QString();
     }
+}
+
+QIcon SeriesListModel::alarmMark()
+{
+    static const QIcon mark = [] {
+        QPixmap pixmap(16, 16);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0xC6, 0x28, 0x28));
+        painter.drawPolygon(QPolygonF{QPointF(8, 1.5), QPointF(15, 14.5), QPointF(1, 14.5)});
+        painter.setPen(QPen(Qt::white, 2));
+        painter.drawLine(QPointF(8, 5.5), QPointF(8, 10));
+        painter.drawPoint(QPointF(8, 12.5));
+        return QIcon(pixmap);
+    }();
+    return mark;
+}
+
+void SeriesListModel::setAlarms(const QHash<qint64, QString> &alarms)
+{
+    if (alarms == m_alarms)
+        return;
+    m_alarms = alarms;
+    if (!m_series.isEmpty())
+        emit dataChanged(index(0, Name), index(int(m_series.size()) - 1, Name));
 }
 
 QString SeriesListModel::searchTextOf(const SeriesSummary &series)

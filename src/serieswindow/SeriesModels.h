@@ -9,6 +9,7 @@
 #include "eggs/Evaluation.h"
 
 #include <QAbstractTableModel>
+#include <QIcon>
 #include <QSet>
 #include <QTimer>
 #include <QSortFilterProxyModel>
@@ -34,6 +35,9 @@ public:
     void refreshSeries(qint64 series);
     qint64 seriesAt(int row) const;
     int rowOf(qint64 series) const;
+    // The samples with an alarm, with what it says: marked beside their name.
+    void setAlarms(const QHash<qint64, QString> &alarms);
+    const QHash<qint64, QString> &alarms() const noexcept { return m_alarms; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -46,6 +50,7 @@ signals:
 
 private:
     static QString searchTextOf(const SeriesSummary &series);
+    static QIcon alarmMark();
     void takeCounts();
 
     SeriesDocument &m_document;
@@ -55,6 +60,7 @@ private:
     QTimer m_countingDone;
     bool m_counted = false;
     QSet<qint64> m_fresh; // counted since the counting began: newer than it
+    QHash<qint64, QString> m_alarms;
 };
 
 // The series whose name, flock or date contains the search text; no egg is

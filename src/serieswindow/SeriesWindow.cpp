@@ -5,6 +5,8 @@
 #include "PaneFields.h"
 #include "HaughError.h"
 #include "HeadForm.h"
+#include "FlockView.h"
+#include "numbers/DecimalText.h"
 #include "HistoryDialog.h"
 #include "RecentDatabases.h"
 #include "SeriesActions.h"
@@ -52,6 +54,15 @@ SeriesWindow::SeriesWindow(std::unique_ptr<SeriesStore> store, QWidget *parent) 
     setWindowTitle(QStringLiteral("Messreihen"));
     setObjectName(QStringLiteral("SeriesWindow"));
     m_printer.setNeedsDefaultPrinter(false);
+    m_flocksDue.setSingleShot(true);
+    m_flocksDue.setInterval(300);
+    connect(&m_flocksDue, &QTimer::timeout, this, Guarded([this] {
+                if (!m_document || !m_document->store().checkResult().value_or(QString()).isEmpty())
+                    return; // a damaged file shows nothing
+                refreshAlarms();
+                if (m_flockView)
+                    m_flockView->reload();
+            }));
     buildLayout();
     m_files = new SeriesFileActions(
         this, m_printer, [this]() -> SeriesDocument & { return *m_document; },
@@ -130,10 +141,16 @@ void SeriesWindow::attachDocument(std::unique_ptr<SeriesStore> store)
                    : QString());
     RecentDatabases::remember(m_document->location());
     showSeries(m_seriesList->model()->rowCount() > 0 ? m_seriesList->model()->seriesAt(0) : 0);
+    if (m_flockView)
+        m_flockView->close(); // of the database before
+    m_flocksDue.start(0); // once the window stands
 }
 
 void SeriesWindow::followDocument()
 {
+    for (const auto signal : {&SeriesDocument::eggsChanged, &SeriesDocument::seriesChanged})
+        connect(m_document.get(), signal, &m_flocksDue, [this] { m_flocksDue.start(); });
+    connect(m_document.get(), &SeriesDocument::changedElsewhere, &m_flocksDue, [this] { m_flocksDue.start(); });
     // Queued: an edit comes from a delegate's commit, which must end before
     // its model is read anew.
     connect(
@@ -312,6 +329,12 @@ void SeriesWindow::followPanes()
     });
     connect(m_entry, &EntryRow::recorded, this, [this](const EggRecord &stored, const QString &movedOn) {
         m_eggs->scrollToBottom();
+        QString alarm;
+        try {
+            alarm = newAlarm(m_series);
+        } catch (const EHaughError &failure) {
+            alarm = ErrorBoxText(failure.message()); // stored all the same; the marks follow
+        }
         // Stored, since it belongs to the sample; the user hears why it has no HU.
         const EvaluatedEgg evaluated = EvaluateEgg(stored, m_head->shownHead().limits());
         QStringList said;
@@ -319,6 +342,8 @@ void SeriesWindow::followPanes()
             said << movedOn;
         if (!evaluated.reason.isEmpty())
             said << QStringLiteral("Ei %1: %2").arg(stored.position).arg(evaluated.reason);
+        if (!alarm.isEmpty())
+            said << alarm;
         showStatus(said.join(QStringLiteral("; ")));
     });
 }
@@ -377,6 +402,7 @@ void SeriesWindow::buildActions()
     run(m_actions->table, [this] { emit tableRequested(); });
     run(m_actions->weigh, [this] { m_weighing->weigh(); });
     run(m_actions->balance, [this] { m_weighing->choose(); });
+    run(m_actions->flocks, [this] { showFlocks(); });
     run(m_actions->formula, [this] { ShowFormula(this, m_head->shownHead().limits()); });
     run(m_actions->about, [this] { ShowAbout(this); });
 }
@@ -587,6 +613,67 @@ void SeriesWindow::openDatabase(const QString &path)
 QStringList SeriesWindow::recentDatabases()
 {
     return RecentDatabases::list();
+}
+
+void SeriesWindow::showFlocks()
+{
+    if (!m_flockView) {
+        m_flockView = new FlockView(*m_document, m_printer, this);
+        m_flockView->setAttribute(Qt::WA_DeleteOnClose);
+        connect(m_flockView, &FlockView::seriesChosen, this, [this](qint64 series) {
+            Guarded([this, series] {
+                if (!m_document->hasSeries(series))
+                    return;
+                showSeries(series);
+                raise();
+                activateWindow();
+            })();
+        });
+        connect(m_flockView, &FlockView::alarmsChanged, this, Guarded([this] { refreshAlarms(); }));
+    }
+    if (m_series)
+        m_flockView->showFlock(m_document->head(m_series).flock);
+    m_flockView->show();
+    m_flockView->raise();
+    m_flockView->activateWindow();
+}
+
+void SeriesWindow::refreshAlarms()
+{
+    QHash<qint64, QString> marks;
+    const QHash<qint64, FlockRow> alarms = m_document->store().alarms(FlockAlarmLimits());
+    for (auto alarm = alarms.cbegin(); alarm != alarms.cend(); ++alarm)
+        marks.insert(alarm.key(), AlarmMessage(*alarm, DecimalChar()));
+    m_seriesList->model()->setAlarms(marks);
+}
+
+QString SeriesWindow::newAlarm(qint64 series)
+{
+    const QString flock = m_document->head(series).flock;
+    if (FlockKey(flock).isEmpty())
+        return {};
+    SeriesStore &store = m_document->store();
+    const QString curveName = store.curveOfFlock(flock);
+    const std::optional<TargetCurve> curve = curveName.isEmpty() ? std::nullopt : store.curve(curveName);
+    const QList<FlockRow> rows = EvaluateFlock(store.flockSamples(flock), curve ? &*curve : nullptr, FlockAlarmLimits());
+    const auto row = std::find_if(rows.cbegin(), rows.cend(), [series](const FlockRow &r) { return r.sample.series == series; });
+    if (row == rows.cend())
+        return {};
+    QHash<qint64, QString> marks = m_seriesList->model()->alarms();
+    // What kind of alarm a mark tells of.
+    const auto kind = [](const QString &message) {
+        return QStringList{message.contains(QStringLiteral(" unter Soll")) ? QStringLiteral("unter Soll") : QString(),
+                           message.contains(QStringLiteral(" fiel um ")) ? QStringLiteral("Abfall") : QString()};
+    };
+    const QString before = marks.value(series);
+    const QString message = row->alarmed() ? AlarmMessage(*row, DecimalChar()) : QString();
+    if (row->alarmed())
+        marks.insert(series, message);
+    else
+        marks.remove(series);
+    m_seriesList->model()->setAlarms(marks);
+    // Said when the alarm begins or changes its kind, not again for every egg.
+    return kind(before) == kind(message) ? QString() : message;
 }
 
 void SeriesWindow::showStatus(const QString &message)

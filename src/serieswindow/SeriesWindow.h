@@ -22,10 +22,13 @@
 #include "SeriesDocument.h"
 
 #include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
 
 #include <memory>
 
 class EggTableModel;
+class FlockView;
 class EntryRow;
 class HeadForm;
 class QLabel;
@@ -83,6 +86,14 @@ private:
     void chooseDatabase();
     void showStatus(const QString &message);
     void setEditable(bool editable);
+    // "Verlauf der Herde", opened once and raised again; on the shown
+    // series' flock.
+    void showFlocks();
+    // The marks of the samples with an alarm, all read again.
+    void refreshAlarms();
+    // What the status line says when the egg just recorded put its sample
+    // under an alarm it did not have before; empty otherwise.
+    QString newAlarm(qint64 series);
     std::unique_ptr<SeriesDocument> m_document;
     EggTableModel *m_eggModel = nullptr;
     qint64 m_series = 0;
@@ -101,4 +112,6 @@ private:
     SeriesActions *m_actions = nullptr;
     QList<QWidget *> m_editing;  // disabled when the store is read-only
     PagePrinter m_printer{QPageLayout::Portrait};
+    QPointer<FlockView> m_flockView;
+    QTimer m_flocksDue; // changes come in bursts: the flocks follow once
 };

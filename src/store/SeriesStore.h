@@ -180,6 +180,9 @@ public:
     // even when the curve is deleted.
     QString curveOfFlock(const QString &flock) const;
     void setCurveOfFlock(const QString &flock, const QString &curve);
+    // Every sample with an alarm, each flock against the curve it follows,
+    // by its series.
+    QHash<qint64, FlockRow> alarms(const AlarmLimits &limits) const;
 
     SeriesHead head(qint64 series) const;
     QList<EggRecord> eggs(qint64 series) const;
