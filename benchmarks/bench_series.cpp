@@ -6,6 +6,9 @@
 #include "StoreEngines.h"
 #include "numbers/DecimalText.h"
 
+#include "FlockView.h"
+#include "PagePrinter.h"
+
 #include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QSqlQuery>
@@ -34,6 +37,10 @@ private slots:
     void recordEggOnAServer();
     void openWindowOnAServerWith100000Eggs();
     void readEveryEggOf100000OnAServer();
+    void openFlockOf80SamplesAmong500_data();
+    void openFlockOf80SamplesAmong500();
+    void listOf500Flocks_data();
+    void listOf500Flocks();
 
 private:
     static QList<EggRecord> eggs(int count)
@@ -48,7 +55,9 @@ private:
     void recordEggsInto(const QString &location);
     QString server();
     QString largeServerDatabase();
+    QString flockDatabase(const QString &engine);
     QTemporaryDir m_dir;
+    QHash<QString, QString> m_flockDatabases;
     QString m_largeServerDatabase;
 };
 
@@ -127,6 +136,89 @@ QString BenchSeries::largeServerDatabase()
         m_largeServerDatabase = location;
     }
     return m_largeServerDatabase;
+}
+
+QString BenchSeries::flockDatabase(const QString &engine)
+{
+    // 500 flocks, each sampled weekly from week 18 for 80 weeks, 30 eggs a
+    // sample: 40,000 series, 1,200,000 eggs. Put in by the database itself,
+    // then counted once by the program, as after an upgrade.
+    if (m_flockDatabases.contains(engine))
+        return m_flockDatabases.value(engine);
+    const QString location =
+        engine == QStringLiteral("sqlite") ? m_dir.filePath(QStringLiteral("herden.sqlite")) : server();
+    SeriesStore{location}; // the tables
+    {
+        StoreEngines::RawConnection raw(location);
+        const bool sqlite = engine == QStringLiteral("sqlite");
+        const QString series = sqlite ? QStringLiteral("WITH RECURSIVE g(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM g "
+                                                       "WHERE n < 39999) ")
+                                      : QString();
+        const QString numbers = sqlite ? QStringLiteral("g") : QStringLiteral("generate_series(0, 39999) AS g(n)");
+        const QString text = sqlite ? QStringLiteral("CAST(%1 AS TEXT)") : QStringLiteral("(%1)::text");
+        const QStringList statements{
+            sqlite ? QStringLiteral("BEGIN") : QStringLiteral("SELECT 1"),
+            series + QStringLiteral("INSERT INTO series (name, date, flock, age_weeks) SELECT 'Stall ' || (n / 80) || "
+                                    "' KW ' || (18 + n % 80), '2026-01-01', 'Stall ' || (n / 80), %1 FROM %2")
+                         .arg(text.arg(QStringLiteral("18 + n % 80")), numbers),
+            (sqlite ? QStringLiteral("WITH RECURSIVE e(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM e WHERE k < 30) ")
+                    : QString()) +
+                QStringLiteral("INSERT INTO egg (series_id, position, ident, weight, height, recorded) SELECT s.id, "
+                               "e.k, %1, (52 + e.k %% 15) || ',5', (5 + (s.id + e.k) %% 5) || ',' || (e.k %% 10), "
+                               "'2026-01-01T08:00:00.000Z' FROM series s CROSS JOIN %2 ORDER BY s.id, e.k")
+                    .arg(text.arg(QStringLiteral("e.k")),
+                         sqlite ? QStringLiteral("e") : QStringLiteral("generate_series(1, 30) AS e(k)"))
+                    .replace(QStringLiteral("%%"), QStringLiteral("%")),
+            sqlite ? QStringLiteral("COMMIT") : QStringLiteral("ANALYZE"),
+        };
+        for (const QString &statement : statements) {
+            QString reason;
+            if (!raw.run(statement, &reason))
+                qFatal("%s: %s", qPrintable(statement), qPrintable(reason));
+        }
+    }
+    SeriesStore(location).recountSummaries();
+    m_flockDatabases.insert(engine, location);
+    return location;
+}
+
+void BenchSeries::openFlockOf80SamplesAmong500_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::newRow("sqlite") << QStringLiteral("sqlite");
+    QTest::newRow("postgresql") << QStringLiteral("postgresql");
+}
+
+void BenchSeries::openFlockOf80SamplesAmong500()
+{
+    // The view as Ctrl+L opens it on the shown series' flock: the flocks
+    // listed, the flock's samples read and set against its curve.
+    QFETCH(QString, engine);
+    SeriesDocument document(std::make_unique<SeriesStore>(flockDatabase(engine)));
+    document.store().saveCurve(TargetCurve{QStringLiteral("Braun"), {{"18", "92"}, {"100", "72"}}}, true);
+    document.store().setCurveOfFlock(QStringLiteral("Stall 250"), QStringLiteral("Braun"));
+    PagePrinter printer;
+    QBENCHMARK {
+        FlockView view(document, printer);
+        view.showFlock(QStringLiteral("Stall 250"));
+        view.show();
+        QCoreApplication::processEvents();
+    }
+}
+
+void BenchSeries::listOf500Flocks_data()
+{
+    openFlockOf80SamplesAmong500_data();
+}
+
+void BenchSeries::listOf500Flocks()
+{
+    QFETCH(QString, engine);
+    const SeriesStore store(flockDatabase(engine), SeriesStore::Missing::Refuse, SeriesStore::Check::First,
+                            SeriesStore::Access::Read);
+    QBENCHMARK {
+        QCOMPARE(store.listFlocks().size(), 500);
+    }
 }
 
 void BenchSeries::recordEggOnAServer()

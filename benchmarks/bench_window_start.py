@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The series window's start as a user sees it: from the program's start
 until its window is shown, under Xvfb with a window manager, on an empty
-database, on one of 100,000 eggs in 2,000 series, and on the empty one with
+database, on one of 100,000 eggs in 2,000 series and one of 1,000,000 eggs in
+20,000 series, and on the empty one with
 a balance set up on a pseudo-terminal. Prints the median and the range of
 several runs.
 
@@ -20,7 +21,7 @@ import time
 RUNS = 7
 
 
-def large_database(program, path):
+def large_database(program, path, series_count):
     # The program makes the file with its schema; the eggs go in directly.
     seed = os.path.join(os.path.dirname(path), "seed.csv")
     with open(seed, "w", encoding="utf-8") as f:
@@ -30,7 +31,7 @@ def large_database(program, path):
     db = sqlite3.connect(path)
     rng = random.Random(7)
     with db:
-        for s in range(2000):
+        for s in range(series_count):
             series = db.execute(
                 "INSERT INTO series (name, date, flock, age_weeks, examiner, remark, limit_aa, limit_a) "
                 "VALUES (?, ?, 'Stall 2', '40', 'KB', '', '', '')",
@@ -41,6 +42,8 @@ def large_database(program, path):
                 [(series, i + 1, str(i + 1), f"{rng.randint(45, 74)},{rng.randint(0, 9)}",
                   f"{rng.randint(3, 10)},{rng.randint(0, 9)}") for i in range(50)])
     db.close()
+    # Opened once to write: the series' summaries are counted, as after an upgrade.
+    subprocess.run([program, "--database", path, "--series-upgrade"], check=True, stdout=subprocess.DEVNULL)
 
 
 def shown(display):
@@ -86,10 +89,13 @@ def main():
     try:
         time.sleep(1)
         large = os.path.join(work, "gross.sqlite")
-        large_database(program, large)
+        large_database(program, large, 2000)
+        largest = os.path.join(work, "groesser.sqlite")
+        large_database(program, largest, 20000)
         # The empty one is made by the window at its first run.
         empty = os.path.join(work, "leer.sqlite")
-        for name, database in (("empty database", empty), ("100,000 eggs in 2,000 series", large)):
+        for name, database in (("empty database", empty), ("100,000 eggs in 2,000 series", large),
+                               ("1,000,000 eggs in 20,000 series", largest)):
             report(name, program, database, work, display)
         simulator = os.path.join(os.path.dirname(program), "..", "..", "tests", "simulated_balance")
         if os.path.exists(simulator):

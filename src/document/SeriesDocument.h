@@ -52,7 +52,10 @@ public:
     QString folder() const;
     QList<HistoryEntry> wholeHistory() const { return m_store->wholeHistory(); }
     QList<SeriesSummary> listSeriesHeads() const { return m_store->listSeriesHeads(); }
-    std::function<QHash<qint64, SeriesSummary>()> countingElsewhere() const { return m_store->countingElsewhere(); }
+    std::function<QHash<qint64, SeriesSummary>()> countingElsewhere(const AlarmLimits &limits) const
+    {
+        return m_store->countingElsewhere(limits);
+    }
     SeriesSummary summaryOf(qint64 series) const { return m_store->summaryOf(series); }
     // The file, or host[:port]/database, to show; what opens it again.
     const QString &where() const noexcept { return m_store->where(); }

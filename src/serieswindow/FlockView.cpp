@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
@@ -258,6 +259,7 @@ FlockView::FlockView(SeriesDocument &document, PagePrinter &printer, QWidget *pa
     auto *split = new QSplitter(Qt::Vertical, right);
     m_table = new FlockTableModel(this);
     m_tableView = new QTableView(split);
+    rightLayout->addWidget(Caption(QStringLiteral("P&roben (Doppelklick oder Enter zeigt die Messreihe):"), m_tableView, right));
     m_tableView->setAccessibleName(QStringLiteral("Proben der Herde"));
     m_tableView->setModel(m_table);
     m_tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -316,6 +318,7 @@ FlockView::FlockView(SeriesDocument &document, PagePrinter &printer, QWidget *pa
     for (QPushButton *button : findChildren<QPushButton *>())
         button->setAutoDefault(false);
     reload();
+    m_filter->setFocus();
 }
 
 void FlockView::reload()
@@ -364,7 +367,7 @@ void FlockView::reloadCurves()
     m_curves->setCurrentIndex(followed.isEmpty() ? 0 : std::max(0, m_curves->findText(followed)));
     m_curve = followed.isEmpty() ? std::nullopt : m_document.store().curve(followed);
     if (!followed.isEmpty() && !m_curve)
-        m_status->setText(QStringLiteral("Die Sollkurve „%1“ der Herde gibt es nicht mehr.").arg(followed));
+        say(QStringLiteral("Die Sollkurve „%1“ der Herde gibt es nicht mehr.").arg(followed));
 }
 
 void FlockView::showFlock(const QString &flock)
@@ -374,6 +377,7 @@ void FlockView::showFlock(const QString &flock)
     m_flock = flock.trimmed();
     reloadCurves();
     showRows();
+    m_tableView->scrollToBottom(); // the latest sample first in sight
 }
 
 void FlockView::showRows()
@@ -381,7 +385,15 @@ void FlockView::showRows()
     const AlarmLimits limits{Extended(m_belowTarget->value()), Extended(m_fall->value())};
     const TargetCurve *curve = m_curve ? &*m_curve : nullptr;
     m_rows = m_flock.isEmpty() ? QList<FlockRow>{} : EvaluateFlock(m_document.store().flockSamples(m_flock), curve, limits);
+    // Read again as the database changes: the place in the table stays.
+    const int scrolled = m_tableView->verticalScrollBar()->value();
+    const qint64 current = m_table->seriesAt(m_tableView->currentIndex().row());
     m_table->setRows(m_rows, curve != nullptr);
+    for (int row = 0; current && row < m_table->rowCount(); ++row) {
+        if (m_table->seriesAt(row) == current)
+            m_tableView->setCurrentIndex(m_table->index(row, 0));
+    }
+    m_tableView->verticalScrollBar()->setValue(scrolled);
     QList<FlockRow> earlier;
     QString earlierName;
     if (m_earlier->currentIndex() > 0 && FlockKey(m_earlier->currentText()) != FlockKey(m_flock)) {
@@ -398,7 +410,7 @@ void FlockView::showRows()
                                  .arg(alarms == 0 ? QStringLiteral("kein Alarm")
                                                   : alarms == 1 ? QStringLiteral("1 Alarm")
                                                                 : QStringLiteral("%1 Alarme").arg(alarms)));
-    m_tableView->scrollToBottom();
+    m_summary->setAccessibleDescription(m_summary->text());
 }
 
 void FlockView::chooseCurve(const QString &name)
@@ -408,8 +420,8 @@ void FlockView::chooseCurve(const QString &name)
     m_document.store().setCurveOfFlock(m_flock, name);
     reloadCurves();
     showRows();
-    m_status->setText(name.isEmpty() ? QStringLiteral("Herde %1 ohne Sollkurve").arg(m_flock)
-                                     : QStringLiteral("Herde %1 folgt der Sollkurve „%2“").arg(m_flock, name));
+    say(name.isEmpty() ? QStringLiteral("Herde %1 ohne Sollkurve").arg(m_flock)
+                       : QStringLiteral("Herde %1 folgt der Sollkurve „%2“").arg(m_flock, name));
     emit alarmsChanged();
 }
 
@@ -498,8 +510,14 @@ void FlockView::importCurve()
         m_document.store().setCurveOfFlock(m_flock, name);
     reloadCurves();
     showRows();
-    m_status->setText(QStringLiteral("Sollkurve „%1“ mit %2 Punkten importiert").arg(name).arg(curve.points.size()));
+    say(QStringLiteral("Sollkurve „%1“ mit %2 Punkten importiert").arg(name).arg(curve.points.size()));
     emit alarmsChanged();
+}
+
+void FlockView::say(const QString &message)
+{
+    m_status->setText(message);
+    m_status->setAccessibleDescription(message);
 }
 
 void FlockView::setLimits()
@@ -534,7 +552,7 @@ void FlockView::printReport()
     if (m_printer.print(this, PrintedPages{[](QPrinter &) {}, [shown](QPainter &painter, QPrinter &printer) {
                                                PaintFlockReport(painter, printer, shown.content);
                                            }}))
-        m_status->setText(QStringLiteral("Bericht gedruckt auf %1").arg(m_printer.printer().printerName()));
+        say(QStringLiteral("Bericht gedruckt auf %1").arg(m_printer.printer().printerName()));
 }
 
 void FlockView::previewReport()
@@ -555,5 +573,5 @@ void FlockView::savePdf()
     if (path.isEmpty())
         return;
     SaveOutput(FlockReportPdf(shown.content), path);
-    m_status->setText(QStringLiteral("Gespeichert: %1").arg(path));
+    say(QStringLiteral("Gespeichert: %1").arg(path));
 }

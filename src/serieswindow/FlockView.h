@@ -55,6 +55,7 @@ private:
     void editCurve(bool newCurve);
     void importCurve();
     void setLimits();
+    void say(const QString &message); // in the view's own status line
     struct Report;
     Report report() const;
     void printReport();

@@ -1,5 +1,6 @@
 #include "SeriesModels.h"
 
+#include "FlockView.h"
 #include "ErrorHandler.h"
 #include "HaughError.h"
 #include "eggs/Dates.h"
@@ -45,7 +46,7 @@ void SeriesListModel::reload()
     m_counted = false;
     m_fresh.clear();
     // Begun once the event loop runs: the window is shown first.
-    QTimer::singleShot(0, this, [this, counting = m_document.countingElsewhere()] {
+    QTimer::singleShot(0, this, [this, counting = m_document.countingElsewhere(FlockAlarmLimits())] {
         m_counting = std::async(std::launch::async, counting);
         m_countingDone.start();
     });
@@ -71,14 +72,18 @@ void SeriesListModel::takeCounts()
         emit countingFailed(failure.message());
         return;
     }
+    QHash<qint64, QString> alarms;
     for (SeriesSummary &series : m_series) {
+        const SeriesSummary count = counts.value(series.id);
+        if (!count.alarm.isEmpty())
+            alarms.insert(series.id, count.alarm);
         if (m_fresh.contains(series.id))
             continue;
-        const SeriesSummary count = counts.value(series.id);
         series.count = count.count;
         series.validCount = count.validCount;
         series.mean = count.mean;
     }
+    setAlarms(alarms);
     m_counted = true;
     if (!m_series.isEmpty())
         emit dataChanged(index(0, Count), index(int(m_series.size()) - 1, Mean));

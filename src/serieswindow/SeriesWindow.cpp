@@ -59,7 +59,7 @@ SeriesWindow::SeriesWindow(std::unique_ptr<SeriesStore> store, QWidget *parent) 
     connect(&m_flocksDue, &QTimer::timeout, this, Guarded([this] {
                 if (!m_document || !m_document->store().checkResult().value_or(QString()).isEmpty())
                     return; // a damaged file shows nothing
-                refreshAlarms();
+                refreshAlarms(std::exchange(m_flocksChanged, {}));
                 if (m_flockView)
                     m_flockView->reload();
             }));
@@ -143,14 +143,20 @@ void SeriesWindow::attachDocument(std::unique_ptr<SeriesStore> store)
     showSeries(m_seriesList->model()->rowCount() > 0 ? m_seriesList->model()->seriesAt(0) : 0);
     if (m_flockView)
         m_flockView->close(); // of the database before
-    m_flocksDue.start(0); // once the window stands
 }
 
 void SeriesWindow::followDocument()
 {
-    for (const auto signal : {&SeriesDocument::eggsChanged, &SeriesDocument::seriesChanged})
-        connect(m_document.get(), signal, &m_flocksDue, [this] { m_flocksDue.start(); });
-    connect(m_document.get(), &SeriesDocument::changedElsewhere, &m_flocksDue, [this] { m_flocksDue.start(); });
+    for (const auto signal : {&SeriesDocument::eggsChanged, &SeriesDocument::seriesChanged}) {
+        connect(m_document.get(), signal, &m_flocksDue, [this](qint64 series) {
+            m_flocksChanged.insert(series);
+            m_flocksDue.start();
+        });
+    }
+    connect(m_document.get(), &SeriesDocument::changedElsewhere, &m_flocksDue, [this](const QSet<qint64> &series) {
+        m_flocksChanged.unite(series);
+        m_flocksDue.start();
+    });
     // Queued: an edit comes from a delegate's commit, which must end before
     // its model is read anew.
     connect(
@@ -629,7 +635,7 @@ void SeriesWindow::showFlocks()
                 activateWindow();
             })();
         });
-        connect(m_flockView, &FlockView::alarmsChanged, this, Guarded([this] { refreshAlarms(); }));
+        connect(m_flockView, &FlockView::alarmsChanged, this, Guarded([this] { refreshAlarms({}); }));
     }
     if (m_series)
         m_flockView->showFlock(m_document->head(m_series).flock);
@@ -638,12 +644,37 @@ void SeriesWindow::showFlocks()
     m_flockView->activateWindow();
 }
 
-void SeriesWindow::refreshAlarms()
+void SeriesWindow::refreshAlarms(const QSet<qint64> &changed)
 {
+    SeriesStore &store = m_document->store();
+    const AlarmLimits limits = FlockAlarmLimits();
     QHash<qint64, QString> marks;
-    const QHash<qint64, FlockRow> alarms = m_document->store().alarms(FlockAlarmLimits());
-    for (auto alarm = alarms.cbegin(); alarm != alarms.cend(); ++alarm)
-        marks.insert(alarm.key(), AlarmMessage(*alarm, DecimalChar()));
+    if (changed.isEmpty()) { // the limits or a curve: every flock
+        const QHash<qint64, FlockRow> alarms = store.alarms(limits);
+        for (auto alarm = alarms.cbegin(); alarm != alarms.cend(); ++alarm)
+            marks.insert(alarm.key(), AlarmMessage(*alarm, DecimalChar()));
+        m_seriesList->model()->setAlarms(marks);
+        return;
+    }
+    // Only the flocks of the series that changed.
+    marks = m_seriesList->model()->alarms();
+    QSet<QString> flocks;
+    for (const qint64 series : changed) {
+        marks.remove(series);
+        if (store.hasSeries(series))
+            flocks.insert(FlockKey(store.head(series).flock));
+    }
+    flocks.remove(QString());
+    for (const QString &flock : std::as_const(flocks)) {
+        const QString curveName = store.curveOfFlock(flock);
+        const std::optional<TargetCurve> curve = curveName.isEmpty() ? std::nullopt : store.curve(curveName);
+        for (const FlockRow &row : EvaluateFlock(store.flockSamples(flock), curve ? &*curve : nullptr, limits)) {
+            if (row.alarmed())
+                marks.insert(row.sample.series, AlarmMessage(row, DecimalChar()));
+            else
+                marks.remove(row.sample.series);
+        }
+    }
     m_seriesList->model()->setAlarms(marks);
 }
 

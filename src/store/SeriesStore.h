@@ -149,9 +149,10 @@ public:
     // The same without the counts and means, which take reading every egg.
     QList<SeriesSummary> listSeriesHeads() const;
     // What reads every series' count and mean (by id; series without eggs
-    // are missing) on a connection of its own, so that it may run on
-    // another thread. Throws EHaughError.
-    std::function<QHash<qint64, SeriesSummary>()> countingElsewhere() const;
+    // are missing), and the alarm of each sample of a flock by `limits`, on
+    // a connection of its own, so that it may run on another thread.
+    // Throws EHaughError.
+    std::function<QHash<qint64, SeriesSummary>()> countingElsewhere(const AlarmLimits &limits = {}) const;
     // The count and mean of one series, after its eggs changed.
     SeriesSummary summaryOf(qint64 series) const;
     // The series of that exact name, newest first: more than one when the
@@ -180,6 +181,9 @@ public:
     // even when the curve is deleted.
     QString curveOfFlock(const QString &flock) const;
     void setCurveOfFlock(const QString &flock, const QString &curve);
+    // Counts every series' summary again from its eggs, as when the
+    // database is upgraded: after eggs came in past the program.
+    void recountSummaries();
     // Every sample with an alarm, each flock against the curve it follows,
     // by its series.
     QHash<qint64, FlockRow> alarms(const AlarmLimits &limits) const;
@@ -289,7 +293,20 @@ private:
     QString summaryColumns(const QString &columns) const; // as the engine reads them exactly
     static QHash<qint64, SeriesSummary> readCounts(QSqlQuery &query, bool kept, const QString &eggColumns,
                                                    const QString &headColumns, const QString &path);
+    // How samples are read, on any connection of this database.
+    struct SampleReading {
+        bool kept; // the summaries, or else every egg
+        QString heads;
+        QString eggColumns;
+        QString headColumns;
+        QString curveName;
+        QString path;
+    };
+    SampleReading sampleReading() const;
+    static QList<FlockSample> readSamples(QSqlQuery &query, const SampleReading &how, const QString &flockKey);
+    static QHash<qint64, FlockRow> readAlarms(QSqlQuery &query, const SampleReading &how, const AlarmLimits &limits);
     QList<FlockSample> samplesWhere(const QString &flockKey) const; // null: all
+    static void sortFlocks(QList<FlockSummary> &flocks);
     // The kept summaries of the series the write changed, in its transaction.
     void refreshSummaries(QSqlQuery &query);
     QString freeUid(QSqlQuery &query, const QString &table, const QString &wanted);

@@ -134,32 +134,3 @@ void SeriesStore::setCurveOfFlock(const QString &flock, const QString &curveName
         return true;
     });
 }
-
-QHash<qint64, FlockRow> SeriesStore::alarms(const AlarmLimits &limits) const
-{
-    // Every flock against the curve it follows, all read at once.
-    QHash<QString, QString> followed;
-    QHash<QString, TargetCurve> curves;
-    if (m_state.hasSummaries) {
-        QSqlQuery query(m_state.db());
-        query.setForwardOnly(true);
-        exec(query, QStringLiteral("SELECT flock_key, curve FROM flock_curve"), {}, kCannotRead, m_state.path);
-        while (query.next())
-            followed.insert(query.value(0).toString(), query.value(1).toString());
-        readToTheEnd(query, m_state.path);
-        for (const QString &name : curveNames()) {
-            if (const std::optional<TargetCurve> read = curve(name))
-                curves.insert(name, *read);
-        }
-    }
-    QHash<qint64, FlockRow> alarmed;
-    const QHash<QString, QList<FlockSample>> flocks = allFlocks();
-    for (auto flock = flocks.cbegin(); flock != flocks.cend(); ++flock) {
-        const auto curve = curves.constFind(followed.value(flock.key()));
-        for (const FlockRow &row : EvaluateFlock(*flock, curve == curves.cend() ? nullptr : &*curve, limits)) {
-            if (row.alarmed())
-                alarmed.insert(row.sample.series, row);
-        }
-    }
-    return alarmed;
-}

@@ -17,7 +17,7 @@ const char *const kUidIndexes[3] = {
 const char *const kSummaryTables[4] = {
     "CREATE TABLE series_summary (series_id BIGINT PRIMARY KEY REFERENCES series(id) ON DELETE CASCADE, "
     "flock_key TEXT NOT NULL, egg_count INTEGER NOT NULL, valid_count INTEGER NOT NULL, mean TEXT NOT NULL, "
-    "deviation TEXT NOT NULL, aa INTEGER NOT NULL, a INTEGER NOT NULL, b INTEGER NOT NULL)",
+    "deviation TEXT NOT NULL, aa INTEGER NOT NULL, a INTEGER NOT NULL, b INTEGER NOT NULL, age DOUBLE PRECISION)",
     "CREATE INDEX summary_by_flock ON series_summary(flock_key)",
     // A curve's points as the CSV file it is imported from, the texts as typed.
     "CREATE TABLE curve (name TEXT PRIMARY KEY, points TEXT NOT NULL)",
@@ -25,7 +25,7 @@ const char *const kSummaryTables[4] = {
 };
 
 const QString kSummaryEggColumns = QStringLiteral("series_id, weight, height");
-const QString kSummaryHeadColumns = QStringLiteral("id, flock, limit_aa, limit_a");
+const QString kSummaryHeadColumns = QStringLiteral("id, flock, limit_aa, limit_a, age_weeks");
 
 QStringList UidUpgrade(const QString &uuid)
 {

@@ -62,7 +62,7 @@ extern const char *const kSummaryTables[4];
 // The columns the summaries are computed from, read exactly (the engine's
 // readable()): of the eggs, and of the heads.
 extern const QString kSummaryEggColumns;  // series_id, weight, height
-extern const QString kSummaryHeadColumns; // id, flock, limit_aa, limit_a
+extern const QString kSummaryHeadColumns; // id, flock, limit_aa, limit_a, age_weeks
 
 // Computes the summaries of the series (all of them when `series` is
 // empty) from their eggs and heads, and stores them in place of the old

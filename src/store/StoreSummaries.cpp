@@ -5,6 +5,8 @@
 #include "StoreSql.h"
 
 #include "eggs/Evaluation.h"
+#include "eggs/Measurement.h"
+#include "numbers/DecimalText.h"
 #include "stats/SampleStatistics.h"
 
 #include <QMap>
@@ -44,6 +46,7 @@ std::optional<Extended> exactValue(const QString &text)
 // statistics, by the series' own limits.
 struct Counting {
     QString flockKey;
+    QVariant age; // in weeks, when the head's is a number; else NULL
     int count = 0;
     SampleStatistics statistics;
 
@@ -66,7 +69,8 @@ struct Counting {
                 any ? exactText(statistics.standardDeviation()) : QStringLiteral(""),
                 int(statistics.gradeCount(Grade::AA)),
                 int(statistics.gradeCount(Grade::A)),
-                int(statistics.gradeCount(Grade::B))};
+                int(statistics.gradeCount(Grade::B)),
+                age};
     }
 };
 
@@ -96,6 +100,10 @@ QMap<qint64, Counting> countSeries(QSqlQuery &query, const QSet<qint64> &series,
         Counting &counting = countings[query.value(0).toLongLong()];
         counting.flockKey = FlockKey(query.value(1).toString());
         counting.statistics = SampleStatistics(head.limits());
+        if (const std::optional<Extended> age = ReadMeasurement(query.value(4).toString()))
+            counting.age = double(*age);
+        else
+            counting.age = QVariant(QMetaType::fromType<double>()); // NULL
     }
     readToTheEnd(query, path);
     exec(query,
@@ -162,7 +170,7 @@ void WriteSummaries(QSqlQuery &query, const QSet<qint64> &series, const QString 
              .arg(ids.isEmpty() ? QString() : QStringLiteral(" WHERE series_id IN (%1)").arg(placeholders(ids.size()))),
          ids, kCannotWrite, path);
     if (!query.prepare(QStringLiteral("INSERT INTO series_summary (series_id, flock_key, egg_count, valid_count, "
-                                      "mean, deviation, aa, a, b) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")))
+                                      "mean, deviation, aa, a, b, age) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")))
         fail(kCannotWrite, path, reasonOf(query, path));
     for (auto it = countings.cbegin(); it != countings.cend(); ++it) {
         const QVariantList row = QVariantList{it.key()} + it->row();
@@ -177,7 +185,7 @@ bool SummariesAgree(QSqlQuery &query, const QString &eggColumns, const QString &
 {
     const QMap<qint64, Counting> countings = countSeries(query, {}, eggColumns, headColumns, path);
     exec(query,
-         QStringLiteral("SELECT series_id, flock_key, egg_count, valid_count, mean, deviation, aa, a, b "
+         QStringLiteral("SELECT series_id, flock_key, egg_count, valid_count, mean, deviation, aa, a, b, age "
                         "FROM series_summary"),
          {}, kCannotRead, path);
     qsizetype rows = 0;
@@ -259,17 +267,20 @@ QHash<qint64, SeriesSummary> SeriesStore::readCounts(QSqlQuery &query, bool kept
     return counts;
 }
 
-std::function<QHash<qint64, SeriesSummary>()> SeriesStore::countingElsewhere() const
+std::function<QHash<qint64, SeriesSummary>()> SeriesStore::countingElsewhere(const AlarmLimits &limits) const
 {
-    return [settings = ConnectionSettings::of(m_state.db()), kept = m_state.hasSummaries,
-            eggColumns = summaryColumns(kSummaryEggColumns), headColumns = summaryColumns(kSummaryHeadColumns),
-            path = m_state.path, location = m_state.location] {
+    return [settings = ConnectionSettings::of(m_state.db()), how = sampleReading(), limits,
+            location = m_state.location] {
         const SideConnection side(settings, QStringLiteral("zaehlung"));
         QSqlDatabase db = side.db();
         if (!db.open())
-            fail(kCannotRead, path, StoreEngine::openingReason(db, location));
+            fail(kCannotRead, how.path, StoreEngine::openingReason(db, location));
         QSqlQuery query(db);
-        return readCounts(query, kept, eggColumns, headColumns, path);
+        QHash<qint64, SeriesSummary> counts = readCounts(query, how.kept, how.eggColumns, how.headColumns, how.path);
+        const QHash<qint64, FlockRow> alarms = readAlarms(query, how, limits);
+        for (auto alarm = alarms.cbegin(); alarm != alarms.cend(); ++alarm)
+            counts[alarm.key()].alarm = AlarmMessage(*alarm, DecimalChar());
+        return counts;
     };
 }
 
@@ -296,20 +307,26 @@ SeriesSummary SeriesStore::summaryOf(qint64 series) const
     return summary;
 }
 
-QList<FlockSample> SeriesStore::samplesWhere(const QString &flockKey) const
+SeriesStore::SampleReading SeriesStore::sampleReading() const
+{
+    return SampleReading{m_state.hasSummaries,
+                         m_engine->readable(QStringLiteral("s.id, s.name, s.date, s.flock, s.age_weeks, s.limit_aa, s.limit_a")),
+                         summaryColumns(kSummaryEggColumns), summaryColumns(kSummaryHeadColumns),
+                         m_engine->readable(QStringLiteral("name")), m_state.path};
+}
+
+QList<FlockSample> SeriesStore::readSamples(QSqlQuery &query, const SampleReading &how, const QString &flockKey)
 {
     // Every series, or those of one flock: by the kept summaries' key, or
     // without them by reading every head.
-    QSqlQuery query(m_state.db());
     query.setForwardOnly(true);
     QList<FlockSample> samples;
-    const QString heads = m_engine->readable(QStringLiteral("s.id, s.name, s.date, s.flock, s.age_weeks, s.limit_aa, s.limit_a"));
-    if (m_state.hasSummaries) {
+    if (how.kept) {
         exec(query,
              QStringLiteral("SELECT %1, m.flock_key, m.egg_count, m.valid_count, m.mean, m.deviation, m.aa, m.a, m.b "
                             "FROM series s JOIN series_summary m ON m.series_id = s.id%2")
-                 .arg(heads, flockKey.isNull() ? QString() : QStringLiteral(" WHERE m.flock_key = ?")),
-             flockKey.isNull() ? QVariantList{} : QVariantList{flockKey}, kCannotRead, m_state.path);
+                 .arg(how.heads, flockKey.isNull() ? QString() : QStringLiteral(" WHERE m.flock_key = ?")),
+             flockKey.isNull() ? QVariantList{} : QVariantList{flockKey}, kCannotRead, how.path);
         while (query.next()) {
             FlockSample sample = sampleHead(query);
             sample.count = query.value(8).toInt();
@@ -322,27 +339,76 @@ QList<FlockSample> SeriesStore::samplesWhere(const QString &flockKey) const
             }
             samples.append(sample);
         }
-        readToTheEnd(query, m_state.path);
+        readToTheEnd(query, how.path);
         return samples;
     }
-    exec(query, QStringLiteral("SELECT %1 FROM series s").arg(heads), {}, kCannotRead, m_state.path);
+    exec(query, QStringLiteral("SELECT %1 FROM series s").arg(how.heads), {}, kCannotRead, how.path);
     while (query.next()) {
         if (!flockKey.isNull() && FlockKey(query.value(3).toString()) != flockKey)
             continue;
         samples.append(sampleHead(query));
     }
-    readToTheEnd(query, m_state.path);
+    readToTheEnd(query, how.path);
     QSet<qint64> ids;
     for (const FlockSample &sample : std::as_const(samples))
         ids.insert(sample.series);
     if (ids.isEmpty())
         return samples;
-    const QMap<qint64, Counting> countings = countSeries(query, flockKey.isNull() ? QSet<qint64>{} : ids,
-                                                         summaryColumns(kSummaryEggColumns),
-                                                         summaryColumns(kSummaryHeadColumns), m_state.path);
+    const QMap<qint64, Counting> countings =
+        countSeries(query, flockKey.isNull() ? QSet<qint64>{} : ids, how.eggColumns, how.headColumns, how.path);
     for (FlockSample &sample : samples)
         fillSample(sample, countings.value(sample.series));
     return samples;
+}
+
+QHash<qint64, FlockRow> SeriesStore::readAlarms(QSqlQuery &query, const SampleReading &how, const AlarmLimits &limits)
+{
+    // Every flock against the curve it follows, all read at once.
+    QHash<QString, QString> followed;
+    QHash<QString, TargetCurve> curves;
+    if (how.kept) {
+        query.setForwardOnly(true);
+        exec(query, QStringLiteral("SELECT flock_key, curve FROM flock_curve"), {}, kCannotRead, how.path);
+        while (query.next())
+            followed.insert(query.value(0).toString(), query.value(1).toString());
+        readToTheEnd(query, how.path);
+        exec(query, QStringLiteral("SELECT %1, points FROM curve").arg(how.curveName), {}, kCannotRead, how.path);
+        while (query.next()) {
+            try {
+                const QString name = query.value(0).toString();
+                curves.insert(name, ReadCurveCsv(query.value(1).toString().toUtf8(), name));
+            } catch (const EHaughError &) {
+                // A curve that cannot be read sets no target; the view says why.
+            }
+        }
+        readToTheEnd(query, how.path);
+    }
+    QHash<QString, QList<FlockSample>> flocks;
+    for (FlockSample &sample : readSamples(query, how, QString())) {
+        if (const QString key = FlockKey(sample.flock); !key.isEmpty())
+            flocks[key].append(std::move(sample));
+    }
+    QHash<qint64, FlockRow> alarmed;
+    for (auto flock = flocks.cbegin(); flock != flocks.cend(); ++flock) {
+        const auto curve = curves.constFind(followed.value(flock.key()));
+        for (const FlockRow &row : EvaluateFlock(*flock, curve == curves.cend() ? nullptr : &*curve, limits)) {
+            if (row.alarmed())
+                alarmed.insert(row.sample.series, row);
+        }
+    }
+    return alarmed;
+}
+
+QHash<qint64, FlockRow> SeriesStore::alarms(const AlarmLimits &limits) const
+{
+    QSqlQuery query(m_state.db());
+    return readAlarms(query, sampleReading(), limits);
+}
+
+QList<FlockSample> SeriesStore::samplesWhere(const QString &flockKey) const
+{
+    QSqlQuery query(m_state.db());
+    return readSamples(query, sampleReading(), flockKey);
 }
 
 QList<FlockSample> SeriesStore::flockSamples(const QString &flock) const
@@ -362,30 +428,61 @@ QHash<QString, QList<FlockSample>> SeriesStore::allFlocks() const
 
 QList<FlockSummary> SeriesStore::listFlocks() const
 {
-    QList<FlockSummary> list;
-    for (QList<FlockSample> samples : allFlocks()) {
-        SortFlockSamples(samples);
-        FlockSummary flock;
-        flock.samples = int(samples.size());
-        // Named as its latest sample names it.
-        const FlockSample *latest = &samples.first();
-        for (const FlockSample &sample : std::as_const(samples)) {
-            if (sample.date > latest->date || (sample.date == latest->date && sample.series > latest->series))
-                latest = &sample;
-            if (sample.age()) {
-                if (flock.firstAge.isEmpty())
-                    flock.firstAge = sample.ageWeeks.trimmed();
-                flock.latestAge = sample.ageWeeks.trimmed();
+    if (!m_state.hasSummaries) { // an older file, read as it stands
+        QList<FlockSummary> list;
+        for (QList<FlockSample> samples : allFlocks()) {
+            SortFlockSamples(samples);
+            FlockSummary flock;
+            flock.samples = int(samples.size());
+            const FlockSample *latest = &samples.first();
+            for (const FlockSample &sample : std::as_const(samples)) {
+                if (sample.date > latest->date || (sample.date == latest->date && sample.series > latest->series))
+                    latest = &sample;
+                if (sample.age()) {
+                    if (flock.firstAge.isEmpty())
+                        flock.firstAge = sample.ageWeeks.trimmed();
+                    flock.latestAge = sample.ageWeeks.trimmed();
+                }
             }
+            flock.flock = latest->flock.trimmed();
+            flock.latestDate = latest->date;
+            list.append(flock);
         }
-        flock.flock = latest->flock.trimmed();
-        flock.latestDate = latest->date;
-        list.append(flock);
+        sortFlocks(list);
+        return list;
     }
-    std::sort(list.begin(), list.end(), [](const FlockSummary &a, const FlockSummary &b) {
+    // Counted by the database, each flock named as its latest sample names
+    // it: 500 rows come back, not every series.
+    QSqlQuery query(m_state.db());
+    query.setForwardOnly(true);
+    exec(query,
+         QStringLiteral("SELECT flock, samples, youngest, oldest, date FROM (SELECT %1, s.date, "
+                        "row_number() OVER (PARTITION BY m.flock_key ORDER BY s.date DESC, s.id DESC) AS place, "
+                        "count(*) OVER (PARTITION BY m.flock_key) AS samples, "
+                        "min(m.age) OVER (PARTITION BY m.flock_key) AS youngest, "
+                        "max(m.age) OVER (PARTITION BY m.flock_key) AS oldest "
+                        "FROM series s JOIN series_summary m ON m.series_id = s.id WHERE m.flock_key <> '') AS f "
+                        "WHERE place = 1")
+             .arg(m_engine->readable(QStringLiteral("s.flock"))),
+         {}, kCannotRead, m_state.path);
+    const auto age = [](const QVariant &value) {
+        return value.isNull() ? QString() : QString::number(value.toDouble(), 'g', 15).replace(u'.', DecimalChar());
+    };
+    QList<FlockSummary> list;
+    while (query.next()) {
+        list.append(FlockSummary{query.value(0).toString().trimmed(), query.value(1).toInt(), age(query.value(2)),
+                                 age(query.value(3)), QDate::fromString(query.value(4).toString(), Qt::ISODate)});
+    }
+    readToTheEnd(query, m_state.path);
+    sortFlocks(list);
+    return list;
+}
+
+void SeriesStore::sortFlocks(QList<FlockSummary> &flocks)
+{
+    std::sort(flocks.begin(), flocks.end(), [](const FlockSummary &a, const FlockSummary &b) {
         return QString::localeAwareCompare(a.flock, b.flock) < 0;
     });
-    return list;
 }
 
 void SeriesStore::refreshSummaries(QSqlQuery &query)
@@ -395,4 +492,14 @@ void SeriesStore::refreshSummaries(QSqlQuery &query)
     if (m_state.hasSummaries && !series.isEmpty())
         WriteSummaries(query, series, summaryColumns(kSummaryEggColumns), summaryColumns(kSummaryHeadColumns),
                        m_state.path);
+}
+
+void SeriesStore::recountSummaries()
+{
+    if (!m_state.hasSummaries)
+        return;
+    write(kCannotWrite, [&](QSqlQuery &query) {
+        WriteSummaries(query, {}, summaryColumns(kSummaryEggColumns), summaryColumns(kSummaryHeadColumns), m_state.path);
+        return true;
+    });
 }

@@ -37,6 +37,7 @@
 class TestSeriesWindow : public QObject {
     Q_OBJECT
 private slots:
+    void flockAlarmIsSaidOnceWhenItsEggIsRecorded();
     void init();
     void cleanup();
     void enterRecordsEggsAsTyped();
@@ -165,6 +166,45 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<SeriesWindow> m_window;
 };
+
+void TestSeriesWindow::flockAlarmIsSaidOnceWhenItsEggIsRecorded()
+{
+    // A flock against its curve: the egg that pulls its sample under the
+    // curve says so in the status line, once, and marks it in the list.
+    SeriesDocument &document = m_window->document();
+    SeriesHead young;
+    young.name = QStringLiteral("Stall 3 KW 20");
+    young.date = QDate(2026, 5, 1);
+    young.flock = QStringLiteral("Stall 3");
+    young.ageWeeks = QStringLiteral("20");
+    document.importEggs(young, {EggRecord{0, 0, {}, QStringLiteral("60"), QStringLiteral("8,1"), {}, {}, {}},
+                                EggRecord{0, 0, {}, QStringLiteral("60"), QStringLiteral("8,1"), {}, {}, {}}});
+    document.store().saveCurve(TargetCurve{QStringLiteral("Braun"), {{"18", "92"}, {"60", "80"}}}, false);
+    document.store().setCurveOfFlock(QStringLiteral("stall 3"), QStringLiteral("Braun"));
+    SeriesHead older = young;
+    older.name = QStringLiteral("Stall 3 KW 30");
+    older.date = QDate(2026, 7, 10);
+    older.ageWeeks = QStringLiteral("30");
+    const qint64 series = document.importEggs(older, {});
+    m_window->showSeries(series);
+    named(QStringLiteral("Gewicht"))->setFocus();
+
+    typeEgg(QStringLiteral("60"), QStringLiteral("7,6")); // 87,31 against 88,57: no alarm
+    QVERIFY2(!status().contains(QStringLiteral("Herde")), qPrintable(status()));
+    typeEgg(QStringLiteral("60"), QStringLiteral("3,5")); // the mean falls to 70,00
+    QVERIFY2(status().contains(QStringLiteral("Herde Stall 3: Mittelwert 70,00 liegt 18,57 unter Soll (88,57) und "
+                                              "fiel um 20,10 gegenüber der vorigen Probe (90,10)")),
+             qPrintable(status()));
+    SeriesListModel *list = m_window->findChild<SeriesListModel *>();
+    QVERIFY(list);
+    const QModelIndex name = list->index(list->rowOf(series), SeriesListModel::Name);
+    QVERIFY(!name.data(Qt::DecorationRole).value<QIcon>().isNull());
+    QVERIFY(name.data(Qt::ToolTipRole).toString().startsWith(QStringLiteral("Herde Stall 3: Mittelwert 70,00")));
+    typeEgg(QStringLiteral("60"), QStringLiteral("3,5")); // still under: not said again
+    QVERIFY2(!status().contains(QStringLiteral("Herde")), qPrintable(status()));
+    QVERIFY2(name.data(Qt::ToolTipRole).toString().startsWith(QStringLiteral("Herde Stall 3: Mittelwert 64,23")),
+             qPrintable(name.data(Qt::ToolTipRole).toString()));
+}
 
 void TestSeriesWindow::init()
 {

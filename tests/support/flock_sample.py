@@ -8,7 +8,7 @@ with age as a laying flock's does, and a planted drop at one age.
 Writes FOLDER/<flock> KW <week>.csv; the drop lowers that sample by 12 HU.
 """
 import argparse
-import math
+import datetime
 import os
 import random
 
@@ -26,8 +26,7 @@ rng = random.Random(f"{given.flock}{given.year}")
 os.makedirs(given.folder, exist_ok=True)
 for week in range(given.first, given.last + 1, given.step):
     target = 92 - 0.28 * (week - 18) - (12 if week == given.drop else 0)
-    day = (week - given.first) * 7
-    date = f"{given.year}-{1 + (day // 28) % 12:02d}-{1 + day % 28:02d}"
+    date = (datetime.date(given.year, 1, 5) + datetime.timedelta(weeks=week - given.first)).isoformat()
     name = f"{given.flock} KW {week}"
     with open(os.path.join(given.folder, name + ".csv"), "w", encoding="utf-8") as out:
         out.write("Nr;Gewicht;Eiklarhöhe;Messreihe;Datum der Messreihe;Herde/Stall;Alter der Herde (Wochen)\n")

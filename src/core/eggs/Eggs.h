@@ -79,4 +79,5 @@ struct SeriesSummary {
     int count = 0;      // all its eggs
     int validCount = 0; // those with a valid HU
     std::optional<Extended> mean; // of the valid HU values
+    QString alarm = {};           // of its flock, when it has one: what the alarm says
 };
