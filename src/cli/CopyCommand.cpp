@@ -2,7 +2,10 @@
 // file into the lab's shared database. What the target has already is
 // skipped (SeriesStore::copySeriesIn), so that a copy run twice adds
 // nothing the second time. A series the target cannot take is named, and
-// the others are copied all the same.
+// the others are copied all the same. The target curves and the curve each
+// flock follows go along; where the target has another curve of the name,
+// or its flock follows another, the target's stays and the difference is
+// told, as for a head.
 
 #include "Command.h"
 
@@ -56,11 +59,35 @@ int RunCopy(const Arguments &given)
         newEggs += copied.added;
         presentEggs += copied.present;
     }
-    WriteOut(QStringLiteral("%1: %2 Messreihen neu, %3 Eier neu, %4 Eier schon vorhanden%5\n")
+    int newCurves = 0;
+    for (const QString &name : from.curveNames()) {
+        const std::optional<TargetCurve> curve = from.curve(name);
+        try {
+            newCurves += curve && target.saveCurve(*curve, false) ? 1 : 0;
+        } catch (const EStoreConflict &) {
+            Tell(QStringLiteral("Sollkurve „%1“: auf dem Ziel mit anderen Punkten; sie bleibt dort, wie sie ist\n").arg(name));
+        } catch (const EHaughError &failure) {
+            Tell(QStringLiteral("Sollkurve „%1“ nicht kopiert: %2\n").arg(name, failure.message()));
+            ++refused;
+        }
+    }
+    for (const FlockSummary &flock : from.listFlocks()) {
+        const QString followed = from.curveOfFlock(flock.flock);
+        const QString there = target.curveOfFlock(flock.flock);
+        if (followed.isEmpty() || followed == there)
+            continue;
+        if (there.isEmpty())
+            target.setCurveOfFlock(flock.flock, followed);
+        else
+            Tell(QStringLiteral("Herde „%1“: folgt auf dem Ziel der Sollkurve „%2“, hier „%3“; das Ziel bleibt\n")
+                     .arg(flock.flock, there, followed));
+    }
+    WriteOut(QStringLiteral("%1: %2 Messreihen neu, %3 Eier neu, %4 Eier schon vorhanden%5%6\n")
                  .arg(target.where())
                  .arg(newSeries)
                  .arg(newEggs)
                  .arg(presentEggs)
-                 .arg(refused > 0 ? QStringLiteral(", %1 Messreihen nicht kopiert").arg(refused) : QString()));
+                 .arg(newCurves > 0 ? QStringLiteral(", %1 Sollkurven neu").arg(newCurves) : QString())
+                 .arg(refused > 0 ? QStringLiteral(", %1 nicht kopiert").arg(refused) : QString()));
     return refused > 0 ? 1 : 0;
 }

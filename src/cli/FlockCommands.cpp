@@ -34,7 +34,7 @@ Extended limitGiven(const Arguments &given, const char *option, Extended otherwi
     const std::optional<QString> text = given.value(option);
     if (!text)
         return otherwise;
-    const std::optional<Extended> value = ReadMeasurement(*text);
+    const std::optional<Extended> value = ReadAge(*text);
     if (!value)
         throw WrongUsage{QStringLiteral("%1 braucht eine Zahl von HU (z. B. %1 5), nicht „%2“")
                              .arg(QLatin1String(option), *text)};

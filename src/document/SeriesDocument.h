@@ -56,6 +56,10 @@ public:
     {
         return m_store->countingElsewhere(limits);
     }
+    std::function<QHash<qint64, QString>()> alarmsElsewhere(const AlarmLimits &limits) const
+    {
+        return m_store->alarmsElsewhere(limits);
+    }
     SeriesSummary summaryOf(qint64 series) const { return m_store->summaryOf(series); }
     // The file, or host[:port]/database, to show; what opens it again.
     const QString &where() const noexcept { return m_store->where(); }

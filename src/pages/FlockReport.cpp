@@ -16,12 +16,15 @@ namespace {
 
 // Heights in millimetres.
 constexpr qreal kRow = 5;
-constexpr qreal kHeading = 6;
+constexpr qreal kHeading = 9; // two lines
 constexpr qreal kChart = 105;
-constexpr int kAlarmLines = 12; // on page 1; the table has them all
 
-// The columns' shares of the width; numbers stand right.
-const qreal kShares[] = {0.07, 0.09, 0.17, 0.06, 0.08, 0.07, 0.06, 0.06, 0.06, 0.08, 0.08, 0.12};
+// The columns' shares of the width; numbers stand right. The headings as
+// the table's, broken where a column is narrow.
+const qreal kShares[] = {0.06, 0.085, 0.15, 0.055, 0.07, 0.085, 0.055, 0.05, 0.05, 0.07, 0.07, 0.16};
+const char *const kHeadings[] = {"Alter\n(Wochen)", "Datum",    "Messreihe", "Anzahl", "Mittel-\nwert",
+                                 "Standard-\nabweichung", "AA (%)", "A (%)", "B (%)", "Sollwert",
+                                 "Abwei-\nchung", "Alarm"};
 
 QString reportDate(const QDate &date)
 {
@@ -43,14 +46,21 @@ void paintRow(QPainter &painter, const ReportGeometry &geometry, qreal top, qrea
     qreal total = 0;
     for (int c = 0; c < columns; ++c)
         total += kShares[c];
-    const qreal baseline = top + (height + metrics.ascent() - metrics.descent()) / 2;
     qreal x = geometry.body.left();
     for (int c = 0; c < columns && c < texts.size(); ++c) {
         const qreal width = geometry.body.width() * kShares[c] / total;
         const bool text = c == 1 || c == 2 || c == 11;
-        const QString shown = metrics.elidedText(texts[c], Qt::ElideRight, width - 1.5 * mm);
-        const qreal left = text ? x + (c > 0 ? 0.5 * mm : 0) : x + width - 1.5 * mm - metrics.horizontalAdvance(shown);
-        painter.drawText(QPointF(left, baseline), shown);
+        // Headings break over two lines; a cell that is still too long is
+        // cut, which only a long series name is.
+        QStringList lines = texts[c].split(u'\n');
+        for (QString &line : lines)
+            line = metrics.elidedText(line, Qt::ElideRight, width - 1.5 * mm);
+        const qreal first = top + (height - metrics.height() * qreal(lines.size())) / 2 + metrics.ascent();
+        for (qsizetype l = 0; l < lines.size(); ++l) {
+            const qreal left =
+                text ? x + (c > 0 ? 0.5 * mm : 0) : x + width - 1.5 * mm - metrics.horizontalAdvance(lines[l]);
+            painter.drawText(QPointF(left, first + metrics.height() * qreal(l)), lines[l]);
+        }
         x += width;
     }
 }
@@ -74,8 +84,8 @@ FlockChart FlockChartOf(const QList<FlockRow> &rows, const TargetCurve *curve, c
     chart.earlierName = earlierName;
     if (curve) {
         for (const CurvePoint &point : curve->points) {
-            const std::optional<Extended> age = ReadMeasurement(point.age);
-            const std::optional<Extended> hu = ReadMeasurement(point.hu);
+            const std::optional<Extended> age = ReadAge(point.age);
+            const std::optional<Extended> hu = ReadAge(point.hu);
             if (age && hu)
                 chart.target.append(QPointF(qreal(*age), qreal(*hu)));
         }
@@ -178,17 +188,23 @@ void PaintFlockReport(QPainter &painter, QPagedPaintDevice &device, const FlockR
     y += 8 * mm;
     SetReportFont(painter, 9);
     const QFontMetricsF alarmMetrics(painter.font());
-    for (qsizetype i = 0; i < alarms.size() && i < kAlarmLines; ++i) {
+    // Each alarm whole, wrapped, as many as the page holds; the table has them all.
+    const qreal last = geometry.content.bottom() - alarmMetrics.height() * 1.5;
+    for (qsizetype i = 0; i < alarms.size(); ++i) {
         const FlockRow &row = alarms[i];
         const QString text = QStringLiteral("%1 Wochen, %2, %3: %4")
                                  .arg(row.sample.ageWeeks.trimmed(), ReportDateText(row.sample.date), row.sample.name,
                                       AlarmMessage(row, separator).section(QStringLiteral(": "), 1));
-        painter.drawText(QPointF(body.left(), y + 4 * mm), alarmMetrics.elidedText(text, Qt::ElideRight, body.width()));
-        y += 5 * mm;
+        const QRectF room(body.left(), y, body.width(), geometry.content.bottom() - y);
+        const QRectF needed = alarmMetrics.boundingRect(room, Qt::TextWordWrap, text);
+        if (y + needed.height() > last) {
+            painter.drawText(QPointF(body.left(), y + alarmMetrics.ascent()),
+                             QStringLiteral("… und %1 weitere, in der Tabelle der Proben").arg(alarms.size() - i));
+            break;
+        }
+        painter.drawText(room, Qt::TextWordWrap, text);
+        y += needed.height() + 1 * mm;
     }
-    if (alarms.size() > kAlarmLines)
-        painter.drawText(QPointF(body.left(), y + 4 * mm),
-                         QStringLiteral("… und %1 weitere, in der Tabelle der Proben").arg(alarms.size() - kAlarmLines));
     PaintReportFrame(painter, geometry, frame, 1, pages);
 
     // The table.
@@ -200,11 +216,14 @@ void PaintFlockReport(QPainter &painter, QPagedPaintDevice &device, const FlockR
         painter.drawText(QPointF(body.left(), top + 5.5 * mm),
                          page == 2 ? QStringLiteral("Proben") : QStringLiteral("Proben (Fortsetzung)"));
         top += 8 * mm;
-        SetReportFont(painter, 8, true);
-        paintRow(painter, geometry, top, kHeading * mm, FlockColumns(withCurve), withCurve);
+        SetReportFont(painter, 7.5, true);
+        QStringList headings;
+        for (const char *heading : kHeadings)
+            headings << QString::fromUtf8(heading);
+        paintRow(painter, geometry, top, kHeading * mm, headings, withCurve);
         top += kHeading * mm;
         painter.drawLine(QPointF(body.left(), top), QPointF(body.right(), top));
-        SetReportFont(painter, 8);
+        SetReportFont(painter, 7.5);
         const qsizetype from = (page - 2) * perPage;
         const qsizetype to = std::min<qsizetype>(content.rows.size(), from + perPage);
         if (content.rows.isEmpty())

@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -155,7 +157,9 @@ FlockView::FlockView(SeriesDocument &document, PagePrinter &printer, QWidget *pa
     setWindowTitle(QStringLiteral("Verlauf der Herde – Haugh"));
     setWindowFlag(Qt::Window);
     setSizeGripEnabled(true);
-    resize(1320, 820);
+    // Large enough for the table and the chart, and never past the screen.
+    const QRect screen = (parent ? parent->screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    resize(std::min(1320, screen.width() - 40), std::min(820, screen.height() - 60));
 
     // Left: the flocks, filtered as typed.
     auto *left = new QWidget(this);
@@ -404,9 +408,10 @@ void FlockView::showRows()
     const qsizetype alarms = std::count_if(m_rows.cbegin(), m_rows.cend(), [](const FlockRow &row) { return row.alarmed(); });
     m_summary->setText(m_flock.isEmpty()
                            ? QStringLiteral("Keine Herde gewählt")
-                           : QStringLiteral("Herde %1: %2 Proben, %3")
+                           : QStringLiteral("Herde %1: %2, %3")
                                  .arg(m_flock)
-                                 .arg(m_rows.size())
+                                 .arg(m_rows.size() == 1 ? QStringLiteral("1 Probe")
+                                                         : QStringLiteral("%1 Proben").arg(m_rows.size()))
                                  .arg(alarms == 0 ? QStringLiteral("kein Alarm")
                                                   : alarms == 1 ? QStringLiteral("1 Alarm")
                                                                 : QStringLiteral("%1 Alarme").arg(alarms)));
@@ -467,7 +472,8 @@ void FlockView::editCurve(bool newCurve)
         }
         try {
             typed.requireValid();
-            m_document.store().saveCurve(typed, !newCurve);
+            const TargetCurve read = curve;
+            m_document.store().saveCurve(typed, !newCurve, newCurve ? nullptr : &read);
             curve = typed;
             dialog.accept();
         } catch (const EHaughError &failure) {
@@ -493,7 +499,9 @@ void FlockView::importCurve()
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw EHaughError(QStringLiteral("%1 kann nicht gelesen werden: %2").arg(path, file.errorString()));
-    const QByteArray bytes = file.read(1 << 20);
+    const QByteArray bytes = file.read((1 << 20) + 1);
+    if (bytes.size() > (1 << 20)) // a curve has some dozen points
+        throw EHaughError(QStringLiteral("%1: länger als 1 MiB, keine Sollkurve").arg(path));
     bool named = false;
     const QString name = QInputDialog::getText(this, QStringLiteral("Sollkurve importieren"), QStringLiteral("Name der Sollkurve:"),
                                                QLineEdit::Normal, QFileInfo(path).completeBaseName(), &named)

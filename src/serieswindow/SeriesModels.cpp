@@ -24,6 +24,8 @@ SeriesListModel::SeriesListModel(SeriesDocument &document, QObject *parent)
 {
     m_countingDone.setInterval(10);
     connect(&m_countingDone, &QTimer::timeout, this, &SeriesListModel::takeCounts);
+    m_alarmsDone.setInterval(10);
+    connect(&m_alarmsDone, &QTimer::timeout, this, &SeriesListModel::takeAlarms);
     reload();
 }
 
@@ -31,6 +33,32 @@ SeriesListModel::~SeriesListModel()
 {
     if (m_counting.valid())
         m_counting.wait();
+    if (m_alarming.valid())
+        m_alarming.wait();
+}
+
+void SeriesListModel::refreshAlarms()
+{
+    if (m_alarming.valid()) {
+        m_alarmsAgain = true;
+        return;
+    }
+    m_alarming = std::async(std::launch::async, m_document.alarmsElsewhere(FlockAlarmLimits()));
+    m_alarmsDone.start();
+}
+
+void SeriesListModel::takeAlarms()
+{
+    if (!m_alarming.valid() || m_alarming.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return;
+    m_alarmsDone.stop();
+    try {
+        setAlarms(m_alarming.get());
+    } catch (const EHaughError &failure) {
+        emit countingFailed(failure.message());
+    }
+    if (std::exchange(m_alarmsAgain, false))
+        refreshAlarms();
 }
 
 void SeriesListModel::reload()

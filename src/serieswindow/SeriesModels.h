@@ -37,6 +37,8 @@ public:
     int rowOf(qint64 series) const;
     // The samples with an alarm, with what it says: marked beside their name.
     void setAlarms(const QHash<qint64, QString> &alarms);
+    // Every flock's alarms read again, on another thread; the marks follow.
+    void refreshAlarms();
     const QHash<qint64, QString> &alarms() const noexcept { return m_alarms; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -52,6 +54,7 @@ private:
     static QString searchTextOf(const SeriesSummary &series);
     static QIcon alarmMark();
     void takeCounts();
+    void takeAlarms();
 
     SeriesDocument &m_document;
     QList<SeriesSummary> m_series;
@@ -61,6 +64,9 @@ private:
     bool m_counted = false;
     QSet<qint64> m_fresh; // counted since the counting began: newer than it
     QHash<qint64, QString> m_alarms;
+    std::future<QHash<qint64, QString>> m_alarming;
+    QTimer m_alarmsDone;
+    bool m_alarmsAgain = false; // asked for while a reading ran: it may be older
 };
 
 // The series whose name, flock or date contains the search text; no egg is

@@ -59,7 +59,7 @@ SeriesWindow::SeriesWindow(std::unique_ptr<SeriesStore> store, QWidget *parent) 
     connect(&m_flocksDue, &QTimer::timeout, this, Guarded([this] {
                 if (!m_document || !m_document->store().checkResult().value_or(QString()).isEmpty())
                     return; // a damaged file shows nothing
-                refreshAlarms(std::exchange(m_flocksChanged, {}));
+                m_seriesList->model()->refreshAlarms();
                 if (m_flockView)
                     m_flockView->reload();
             }));
@@ -147,16 +147,10 @@ void SeriesWindow::attachDocument(std::unique_ptr<SeriesStore> store)
 
 void SeriesWindow::followDocument()
 {
-    for (const auto signal : {&SeriesDocument::eggsChanged, &SeriesDocument::seriesChanged}) {
-        connect(m_document.get(), signal, &m_flocksDue, [this](qint64 series) {
-            m_flocksChanged.insert(series);
-            m_flocksDue.start();
-        });
-    }
-    connect(m_document.get(), &SeriesDocument::changedElsewhere, &m_flocksDue, [this](const QSet<qint64> &series) {
-        m_flocksChanged.unite(series);
-        m_flocksDue.start();
-    });
+    // Any change may move a flock's alarms, a curve's (series 0) too.
+    for (const auto signal : {&SeriesDocument::eggsChanged, &SeriesDocument::seriesChanged})
+        connect(m_document.get(), signal, &m_flocksDue, [this] { m_flocksDue.start(); });
+    connect(m_document.get(), &SeriesDocument::changedElsewhere, &m_flocksDue, [this] { m_flocksDue.start(); });
     // Queued: an edit comes from a delegate's commit, which must end before
     // its model is read anew.
     connect(
@@ -429,9 +423,11 @@ void SeriesWindow::showSeries(qint64 series)
 
 void SeriesWindow::refreshElsewhere(const QSet<qint64> &series)
 {
-    for (const qint64 changed : series)
-        m_seriesList->model()->refreshSeries(changed);
-    if (!series.contains(m_series))
+    for (const qint64 changed : series) {
+        if (changed) // 0: a curve
+            m_seriesList->model()->refreshSeries(changed);
+    }
+    if (!m_series || !series.contains(m_series))
         return;
     if (!m_document->hasSeries(m_series)) {
         showStatus(QStringLiteral("Die Messreihe wurde von einem anderen Programm gelöscht."));
@@ -635,47 +631,13 @@ void SeriesWindow::showFlocks()
                 activateWindow();
             })();
         });
-        connect(m_flockView, &FlockView::alarmsChanged, this, Guarded([this] { refreshAlarms({}); }));
+        connect(m_flockView, &FlockView::alarmsChanged, this, [this] { m_seriesList->model()->refreshAlarms(); });
     }
     if (m_series)
         m_flockView->showFlock(m_document->head(m_series).flock);
     m_flockView->show();
     m_flockView->raise();
     m_flockView->activateWindow();
-}
-
-void SeriesWindow::refreshAlarms(const QSet<qint64> &changed)
-{
-    SeriesStore &store = m_document->store();
-    const AlarmLimits limits = FlockAlarmLimits();
-    QHash<qint64, QString> marks;
-    if (changed.isEmpty()) { // the limits or a curve: every flock
-        const QHash<qint64, FlockRow> alarms = store.alarms(limits);
-        for (auto alarm = alarms.cbegin(); alarm != alarms.cend(); ++alarm)
-            marks.insert(alarm.key(), AlarmMessage(*alarm, DecimalChar()));
-        m_seriesList->model()->setAlarms(marks);
-        return;
-    }
-    // Only the flocks of the series that changed.
-    marks = m_seriesList->model()->alarms();
-    QSet<QString> flocks;
-    for (const qint64 series : changed) {
-        marks.remove(series);
-        if (store.hasSeries(series))
-            flocks.insert(FlockKey(store.head(series).flock));
-    }
-    flocks.remove(QString());
-    for (const QString &flock : std::as_const(flocks)) {
-        const QString curveName = store.curveOfFlock(flock);
-        const std::optional<TargetCurve> curve = curveName.isEmpty() ? std::nullopt : store.curve(curveName);
-        for (const FlockRow &row : EvaluateFlock(store.flockSamples(flock), curve ? &*curve : nullptr, limits)) {
-            if (row.alarmed())
-                marks.insert(row.sample.series, AlarmMessage(row, DecimalChar()));
-            else
-                marks.remove(row.sample.series);
-        }
-    }
-    m_seriesList->model()->setAlarms(marks);
 }
 
 QString SeriesWindow::newAlarm(qint64 series)

@@ -89,9 +89,6 @@ private:
     // "Verlauf der Herde", opened once and raised again; on the shown
     // series' flock.
     void showFlocks();
-    // The marks of the samples with an alarm: of the flocks of the series
-    // that changed, or with none of every flock.
-    void refreshAlarms(const QSet<qint64> &changed);
     // What the status line says when the egg just recorded put its sample
     // under an alarm it did not have before; empty otherwise.
     QString newAlarm(qint64 series);
@@ -115,5 +112,4 @@ private:
     PagePrinter m_printer{QPageLayout::Portrait};
     QPointer<FlockView> m_flockView;
     QTimer m_flocksDue; // changes come in bursts: the flocks follow once
-    QSet<qint64> m_flocksChanged; // the series changed since
 };

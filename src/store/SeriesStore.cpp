@@ -87,7 +87,7 @@ void SeriesStore::awaitCheck()
         return;
     m_damage = m_verdict.get();
     if (m_engine->summariesStale())
-        m_state.hasSummaries = false;
+        m_state.summariesStale = true;
     if (!m_damage.isEmpty()) {
         m_state.readOnly = true;
         m_state.readOnlyReason = m_damage;

@@ -72,9 +72,12 @@ struct StoreState {
     bool readOnly = false;
     QString readOnlyReason;
     bool hasUid = true; // false for a file of schema 3 only read
-    // false for an older file only read, or one whose summaries another
-    // program left behind and that is only read: then they are counted
+    // false for an older file only read: no summaries, curves or flocks' curves
     bool hasSummaries = true;
+    // The summaries are behind the eggs (another program changed them) and
+    // could not be mended: they are counted from the eggs meanwhile.
+    bool summariesStale = false;
+    bool summariesKept() const { return hasSummaries && !summariesStale; }
     QString backup;     // made before an upgrade on opening
     bool checkPending = false; // a whole-file check still to be made
 
@@ -173,9 +176,10 @@ public:
     QStringList curveNames() const;
     std::optional<TargetCurve> curve(const QString &name) const;
     // Stores a valid curve under its name; one of that name is replaced
-    // only when `replace` (else EStoreConflict). False when it was
-    // stored so already.
-    bool saveCurve(const TargetCurve &curve, bool replace);
+    // only when `replace` (else EStoreConflict), and, given what it was
+    // read as, only when it is still that. False when it was stored so
+    // already.
+    bool saveCurve(const TargetCurve &curve, bool replace, const TargetCurve *expected = nullptr);
     void deleteCurve(const QString &name);
     // The curve a flock follows: empty for none. The flock keeps the name
     // even when the curve is deleted.
@@ -187,6 +191,9 @@ public:
     // Every sample with an alarm, each flock against the curve it follows,
     // by its series.
     QHash<qint64, FlockRow> alarms(const AlarmLimits &limits) const;
+    // The same, said as the status line says it, read on a connection of
+    // its own so that it may run on another thread. Throws EHaughError.
+    std::function<QHash<qint64, QString>()> alarmsElsewhere(const AlarmLimits &limits) const;
 
     SeriesHead head(qint64 series) const;
     QList<EggRecord> eggs(qint64 series) const;
@@ -295,7 +302,8 @@ private:
                                                    const QString &headColumns, const QString &path);
     // How samples are read, on any connection of this database.
     struct SampleReading {
-        bool kept; // the summaries, or else every egg
+        bool kept;   // the summaries, or else every egg
+        bool curves; // the database keeps curves
         QString heads;
         QString eggColumns;
         QString headColumns;

@@ -191,7 +191,9 @@ QString fileState(const QString &path, std::int64_t &newest)
     QStringList parts;
     for (const QString &file : {path, path + QStringLiteral("-wal")}) {
         struct stat status {};
-        if (::stat(QFile::encodeName(file).constData(), &status) != 0) {
+        // An empty log holds no change: a reader makes one, and takes it
+        // away again on closing.
+        if (::stat(QFile::encodeName(file).constData(), &status) != 0 || (file != path && status.st_size == 0)) {
             parts << QStringLiteral("-");
             continue;
         }
@@ -231,11 +233,17 @@ bool checkedUnchanged(const QString &path)
 // Remembers the state seen before a check that found the file sound. A
 // change within the file system's tick of it would not show in its times:
 // a file changed in the last seconds is checked again next time.
-void rememberChecked(const QString &path, const QString &state, std::int64_t newest)
+std::int64_t nanosecondsNow()
 {
     timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    if (std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec - newest < 2000000000LL)
+    return std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// `seen` is when the state was read, before the check began.
+void rememberChecked(const QString &path, const QString &state, std::int64_t newest, std::int64_t seen)
+{
+    if (seen - newest < 2000000000LL)
         return;
     const QString file = checkRecord(path);
     QDir().mkpath(QFileInfo(file).absolutePath());
@@ -243,6 +251,22 @@ void rememberChecked(const QString &path, const QString &state, std::int64_t new
     // Only a cache: when it cannot be kept, the next command checks again.
     if (record.open(QIODevice::WriteOnly) && record.write(state.toUtf8() + '\n') > 0)
         record.commit();
+}
+
+// Every summary counted again from the eggs, in one transaction; false
+// when another program holds the file or it cannot be written.
+bool mendSummaries(const QSqlDatabase &db, const QString &path)
+{
+    QSqlQuery query(db);
+    try {
+        exec(query, QStringLiteral("BEGIN IMMEDIATE"), {}, kCannotWrite, path);
+        WriteSummaries(query, {}, kSummaryEggColumns, kSummaryHeadColumns, path);
+        exec(query, QStringLiteral("COMMIT"), {}, kCannotWrite, path);
+        return true;
+    } catch (const EHaughError &) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        return false;
+    }
 }
 
 // Not every damaged page makes a read fail: some only make it shorter, and a
@@ -256,6 +280,7 @@ QString wholeFileProblem(const ConnectionSettings &settings, const QString &path
 {
     std::int64_t newest = 0;
     const QString state = fileState(path, newest);
+    const std::int64_t seen = nanosecondsNow();
     const SideConnection side(settings, QStringLiteral("pruefung"));
     QSqlDatabase db = side.db();
     if (!db.open())
@@ -268,27 +293,20 @@ QString wholeFileProblem(const ConnectionSettings &settings, const QString &path
         return QStringLiteral("die Datei ist beschädigt; bitte eine Sicherung verwenden");
     query.finish();
     if (summaries) {
+        bool agree = false;
         try {
-            if (!SummariesAgree(query, kSummaryEggColumns, kSummaryHeadColumns, path)) {
-                if (!mayMend) {
-                    stale = true;
-                    return {};
-                }
-                exec(query, QStringLiteral("BEGIN IMMEDIATE"), {}, kCannotWrite, path);
-                try {
-                    WriteSummaries(query, {}, kSummaryEggColumns, kSummaryHeadColumns, path);
-                    exec(query, QStringLiteral("COMMIT"), {}, kCannotWrite, path);
-                } catch (...) {
-                    QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-                    throw;
-                }
-                return {}; // changed now: checked again next time
-            }
+            agree = SummariesAgree(query, kSummaryEggColumns, kSummaryHeadColumns, path);
         } catch (const EHaughError &failure) {
             return failure.message();
         }
+        if (!agree) {
+            // Counted from the eggs until they are mended: now, where this
+            // program may write and no other holds the file, else next time.
+            stale = !mayMend || !mendSummaries(db, path);
+            return {}; // changed: checked again next time
+        }
     }
-    rememberChecked(path, state, newest);
+    rememberChecked(path, state, newest, seen);
     return {};
 }
 
@@ -352,7 +370,7 @@ void SqliteEngine::open(SeriesStore::Missing missing, SeriesStore::Access access
         } else if (const QString problem = wholeCheck()(); !problem.isEmpty()) {
             fail(kCannotRead, m_state.path, problem);
         } else if (*m_stale) {
-            m_state.hasSummaries = false;
+            m_state.summariesStale = true;
         }
     }
     if (m_state.readOnly) {

@@ -57,7 +57,7 @@ std::optional<TargetCurve> SeriesStore::curve(const QString &name) const
     }
 }
 
-bool SeriesStore::saveCurve(const TargetCurve &curve, bool replace)
+bool SeriesStore::saveCurve(const TargetCurve &curve, bool replace, const TargetCurve *expected)
 {
     curve.requireValid();
     refuseControlCharacters({{QStringLiteral("Name der Sollkurve"), curve.name}});
@@ -68,6 +68,10 @@ bool SeriesStore::saveCurve(const TargetCurve &curve, bool replace)
         if (nextRow(query, m_state.path))
             before = ReadCurveCsv(query.value(0).toString().toUtf8(), curve.name);
         query.finish();
+        if (expected && before != *expected)
+            throw EStoreConflict(QStringLiteral("Die Sollkurve „%1“ wurde inzwischen von einem anderen Programm "
+                                                "geändert; bitte „Bearbeiten…“ neu öffnen.")
+                                     .arg(curve.name));
         if (before == curve)
             return false;
         if (before && !replace)

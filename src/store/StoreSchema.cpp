@@ -14,7 +14,7 @@ const char *const kUidIndexes[3] = {
     "CREATE INDEX egg_by_recorded ON egg(recorded)",
 };
 
-const char *const kSummaryTables[4] = {
+const char *const kSummaryTables[5] = {
     "CREATE TABLE series_summary (series_id BIGINT PRIMARY KEY REFERENCES series(id) ON DELETE CASCADE, "
     "flock_key TEXT NOT NULL, egg_count INTEGER NOT NULL, valid_count INTEGER NOT NULL, mean TEXT NOT NULL, "
     "deviation TEXT NOT NULL, aa INTEGER NOT NULL, a INTEGER NOT NULL, b INTEGER NOT NULL, age DOUBLE PRECISION)",
@@ -22,6 +22,8 @@ const char *const kSummaryTables[4] = {
     // A curve's points as the CSV file it is imported from, the texts as typed.
     "CREATE TABLE curve (name TEXT PRIMARY KEY, points TEXT NOT NULL)",
     "CREATE TABLE flock_curve (flock_key TEXT PRIMARY KEY, curve TEXT NOT NULL)",
+    // The list's order, newest first, read without sorting every series.
+    "CREATE INDEX series_by_date ON series(date, id)",
 };
 
 const QString kSummaryEggColumns = QStringLiteral("series_id, weight, height");

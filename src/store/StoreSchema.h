@@ -57,7 +57,7 @@ void RefuseUnlessOurs(const DatabaseKind &database, const QString &path);
 // shows and not every egg; and the target curves, by name, with the curve
 // each flock follows.
 constexpr int kFirstSchemaWithSummaries = 5;
-extern const char *const kSummaryTables[4];
+extern const char *const kSummaryTables[5];
 
 // The columns the summaries are computed from, read exactly (the engine's
 // readable()): of the eggs, and of the heads.

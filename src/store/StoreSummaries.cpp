@@ -46,7 +46,7 @@ std::optional<Extended> exactValue(const QString &text)
 // statistics, by the series' own limits.
 struct Counting {
     QString flockKey;
-    QVariant age; // in weeks, when the head's is a number; else NULL
+    std::optional<double> age; // in weeks, when the head's is a number
     int count = 0;
     SampleStatistics statistics;
 
@@ -70,7 +70,7 @@ struct Counting {
                 int(statistics.gradeCount(Grade::AA)),
                 int(statistics.gradeCount(Grade::A)),
                 int(statistics.gradeCount(Grade::B)),
-                age};
+                age ? QVariant(*age) : QVariant(QMetaType::fromType<double>())}; // NULL without
     }
 };
 
@@ -100,10 +100,8 @@ QMap<qint64, Counting> countSeries(QSqlQuery &query, const QSet<qint64> &series,
         Counting &counting = countings[query.value(0).toLongLong()];
         counting.flockKey = FlockKey(query.value(1).toString());
         counting.statistics = SampleStatistics(head.limits());
-        if (const std::optional<Extended> age = ReadMeasurement(query.value(4).toString()))
+        if (const std::optional<Extended> age = ReadAge(query.value(4).toString()))
             counting.age = double(*age);
-        else
-            counting.age = QVariant(QMetaType::fromType<double>()); // NULL
     }
     readToTheEnd(query, path);
     exec(query,
@@ -198,8 +196,10 @@ bool SummariesAgree(QSqlQuery &query, const QString &eggColumns, const QString &
             continue;
         }
         const QVariantList expected = counting->row();
-        for (int i = 0; i < expected.size(); ++i)
+        for (int i = 0; i + 1 < expected.size(); ++i)
             agree = agree && query.value(i + 1).toString() == expected[i].toString();
+        const QVariant age = query.value(int(expected.size()));
+        agree = agree && (age.isNull() ? !counting->age : counting->age && age.toDouble() == *counting->age);
     }
     readToTheEnd(query, path);
     return agree && rows == countings.size();
@@ -230,16 +230,35 @@ QList<SeriesSummary> SeriesStore::listSeriesHeads() const
 
 QList<SeriesSummary> SeriesStore::listSeries() const
 {
-    QList<SeriesSummary> list = listSeriesHeads();
-    QSqlQuery query(m_state.db());
-    const QHash<qint64, SeriesSummary> counts = readCounts(query, m_state.hasSummaries, summaryColumns(kSummaryEggColumns),
-                                                           summaryColumns(kSummaryHeadColumns), m_state.path);
-    for (SeriesSummary &series : list) {
-        const SeriesSummary count = counts.value(series.id);
-        series.count = count.count;
-        series.validCount = count.validCount;
-        series.mean = count.mean;
+    if (!m_state.summariesKept()) { // counted from every egg
+        QList<SeriesSummary> list = listSeriesHeads();
+        QSqlQuery query(m_state.db());
+        const QHash<qint64, SeriesSummary> counts = readCounts(query, false, summaryColumns(kSummaryEggColumns),
+                                                               summaryColumns(kSummaryHeadColumns), m_state.path);
+        for (SeriesSummary &series : list) {
+            const SeriesSummary count = counts.value(series.id);
+            series.count = count.count;
+            series.validCount = count.validCount;
+            series.mean = count.mean;
+        }
+        return list;
     }
+    QSqlQuery query(m_state.db());
+    query.setForwardOnly(true);
+    exec(query,
+         QStringLiteral("SELECT %1, m.egg_count, m.valid_count, m.mean FROM series s "
+                        "LEFT JOIN series_summary m ON m.series_id = s.id ORDER BY s.date DESC, s.id DESC")
+             .arg(m_engine->readable(QStringLiteral("s.id, s.name, s.date, s.flock, s.examiner, s.remark"))),
+         {}, kCannotRead, m_state.path);
+    QList<SeriesSummary> list;
+    while (query.next()) {
+        list.append(summaryOfRow(query, 6,
+                                 SeriesSummary{query.value(0).toLongLong(), query.value(1).toString(),
+                                               QDate::fromString(query.value(2).toString(), Qt::ISODate),
+                                               query.value(3).toString(), query.value(4).toString(),
+                                               query.value(5).toString(), 0, 0, {}}));
+    }
+    readToTheEnd(query, m_state.path);
     return list;
 }
 
@@ -284,12 +303,29 @@ std::function<QHash<qint64, SeriesSummary>()> SeriesStore::countingElsewhere(con
     };
 }
 
+std::function<QHash<qint64, QString>()> SeriesStore::alarmsElsewhere(const AlarmLimits &limits) const
+{
+    return [settings = ConnectionSettings::of(m_state.db()), how = sampleReading(), limits,
+            location = m_state.location] {
+        const SideConnection side(settings, QStringLiteral("alarme"));
+        QSqlDatabase db = side.db();
+        if (!db.open())
+            fail(kCannotRead, how.path, StoreEngine::openingReason(db, location));
+        QSqlQuery query(db);
+        QHash<qint64, QString> said;
+        const QHash<qint64, FlockRow> alarms = readAlarms(query, how, limits);
+        for (auto alarm = alarms.cbegin(); alarm != alarms.cend(); ++alarm)
+            said.insert(alarm.key(), AlarmMessage(*alarm, DecimalChar()));
+        return said;
+    };
+}
+
 SeriesSummary SeriesStore::summaryOf(qint64 series) const
 {
     const SeriesHead head = this->head(series);
     SeriesSummary summary{series, head.name, head.date, head.flock, head.examiner, head.remark, 0, 0, {}};
     QSqlQuery query(m_state.db());
-    if (m_state.hasSummaries) {
+    if (m_state.summariesKept()) {
         exec(query, QStringLiteral("SELECT egg_count, valid_count, mean FROM series_summary WHERE series_id = ?"),
              {series}, kCannotRead, m_state.path);
         if (nextRow(query, m_state.path))
@@ -309,7 +345,7 @@ SeriesSummary SeriesStore::summaryOf(qint64 series) const
 
 SeriesStore::SampleReading SeriesStore::sampleReading() const
 {
-    return SampleReading{m_state.hasSummaries,
+    return SampleReading{m_state.summariesKept(), m_state.hasSummaries,
                          m_engine->readable(QStringLiteral("s.id, s.name, s.date, s.flock, s.age_weeks, s.limit_aa, s.limit_a")),
                          summaryColumns(kSummaryEggColumns), summaryColumns(kSummaryHeadColumns),
                          m_engine->readable(QStringLiteral("name")), m_state.path};
@@ -366,7 +402,7 @@ QHash<qint64, FlockRow> SeriesStore::readAlarms(QSqlQuery &query, const SampleRe
     // Every flock against the curve it follows, all read at once.
     QHash<QString, QString> followed;
     QHash<QString, TargetCurve> curves;
-    if (how.kept) {
+    if (how.curves) {
         query.setForwardOnly(true);
         exec(query, QStringLiteral("SELECT flock_key, curve FROM flock_curve"), {}, kCannotRead, how.path);
         while (query.next())
@@ -428,7 +464,7 @@ QHash<QString, QList<FlockSample>> SeriesStore::allFlocks() const
 
 QList<FlockSummary> SeriesStore::listFlocks() const
 {
-    if (!m_state.hasSummaries) { // an older file, read as it stands
+    if (!m_state.summariesKept()) { // an older file, read as it stands
         QList<FlockSummary> list;
         for (QList<FlockSample> samples : allFlocks()) {
             SortFlockSamples(samples);
@@ -456,22 +492,26 @@ QList<FlockSummary> SeriesStore::listFlocks() const
     QSqlQuery query(m_state.db());
     query.setForwardOnly(true);
     exec(query,
-         QStringLiteral("SELECT flock, samples, youngest, oldest, date FROM (SELECT %1, s.date, "
+         QStringLiteral("SELECT flock, samples, aged, youngest, oldest, date FROM (SELECT %1, s.date, "
                         "row_number() OVER (PARTITION BY m.flock_key ORDER BY s.date DESC, s.id DESC) AS place, "
                         "count(*) OVER (PARTITION BY m.flock_key) AS samples, "
-                        "min(m.age) OVER (PARTITION BY m.flock_key) AS youngest, "
-                        "max(m.age) OVER (PARTITION BY m.flock_key) AS oldest "
+                        "count(m.age) OVER (PARTITION BY m.flock_key) AS aged, "
+                        "first_value(%2) OVER (PARTITION BY m.flock_key ORDER BY %4, m.age, s.id) AS youngest, "
+                        "first_value(%3) OVER (PARTITION BY m.flock_key ORDER BY %4, m.age DESC, s.id DESC) AS oldest "
                         "FROM series s JOIN series_summary m ON m.series_id = s.id WHERE m.flock_key <> '') AS f "
                         "WHERE place = 1")
-             .arg(m_engine->readable(QStringLiteral("s.flock"))),
+             .arg(m_engine->readable(QStringLiteral("s.flock")), m_engine->readable(QStringLiteral("s.age_weeks")),
+                  m_engine->readable(QStringLiteral("s.age_weeks")),
+                  QStringLiteral("CASE WHEN m.age IS NULL THEN 1 ELSE 0 END")),
          {}, kCannotRead, m_state.path);
-    const auto age = [](const QVariant &value) {
-        return value.isNull() ? QString() : QString::number(value.toDouble(), 'g', 15).replace(u'.', DecimalChar());
-    };
+    // The ages as typed, of the youngest and the oldest sample with one.
     QList<FlockSummary> list;
     while (query.next()) {
-        list.append(FlockSummary{query.value(0).toString().trimmed(), query.value(1).toInt(), age(query.value(2)),
-                                 age(query.value(3)), QDate::fromString(query.value(4).toString(), Qt::ISODate)});
+        const bool aged = query.value(2).toInt() > 0;
+        list.append(FlockSummary{query.value(0).toString().trimmed(), query.value(1).toInt(),
+                                 aged ? query.value(3).toString().trimmed() : QString(),
+                                 aged ? query.value(4).toString().trimmed() : QString(),
+                                 QDate::fromString(query.value(5).toString(), Qt::ISODate)});
     }
     readToTheEnd(query, m_state.path);
     sortFlocks(list);

@@ -121,30 +121,35 @@ void TestFlock::alarms_data()
     QTest::addColumn<bool>("withCurve");
     QTest::addColumn<QStringList>("expected"); // each row's alarm
     QTest::addColumn<QString>("message");      // of the last row
+    QTest::addColumn<double>("below");         // the limit under the curve
     using S = QList<FlockSample>;
-    QTest::newRow("neither") << S{sample("20", 89), sample("30", 86)} << true << QStringList{"", ""} << "";
+    QTest::newRow("neither") << S{sample("20", 89), sample("30", 86)} << true << QStringList{"", ""} << "" << 5.0;
     QTest::newRow("below target") << S{sample("30", 83.24L)} << true << QStringList{"unter Soll"}
-                                  << "Herde Stall 3: Mittelwert 83,24 liegt 5,01 unter Soll (88,25)";
-    QTest::newRow("exactly the limit below is no alarm") << S{sample("30", 83.25L)} << true << QStringList{""} << "";
-    QTest::newRow("as shown: 83,246 is 83,25") << S{sample("30", 83.246L)} << true << QStringList{""} << "";
+                                  << "Herde Stall 3: Mittelwert 83,24 liegt 5,01 unter Soll (88,25)" << 5.0;
+    QTest::newRow("exactly the limit below is no alarm") << S{sample("30", 83.25L)} << true << QStringList{""} << "" << 5.0;
+    QTest::newRow("as shown: 83,246 is 83,25") << S{sample("30", 83.246L)} << true << QStringList{""} << "" << 5.0;
     QTest::newRow("fall from the previous")
         << S{sample("20", 91), sample("40", 86), sample("60", 80.9L)} << true << QStringList{"", "", "Abfall"}
-        << "Herde Stall 3: Mittelwert 80,90 fiel um 5,10 gegenüber der vorigen Probe (86,00)";
+        << "Herde Stall 3: Mittelwert 80,90 fiel um 5,10 gegenüber der vorigen Probe (86,00)" << 5.0;
     QTest::newRow("both") << S{sample("20", 89), sample("60", 74.2L)} << true << QStringList{"", "unter Soll, Abfall"}
                           << "Herde Stall 3: Mittelwert 74,20 liegt 5,80 unter Soll (80,00) und fiel um 14,80 gegenüber "
-                             "der vorigen Probe (89,00)";
+                             "der vorigen Probe (89,00)" << 5.0;
     QTest::newRow("a fall without a curve") << S{sample("20", 89), sample("60", 75.2L)} << false
                                             << QStringList{"", "Abfall"}
                                             << "Herde Stall 3: Mittelwert 75,20 fiel um 13,80 gegenüber der vorigen "
-                                               "Probe (89,00)";
+                                               "Probe (89,00)" << 5.0;
     QTest::newRow("a sample without eggs is skipped")
         << S{sample("20", 89), sample("30", std::nullopt), sample("40", 83)} << true
         << QStringList{"", "", "unter Soll, Abfall"}
         << "Herde Stall 3: Mittelwert 83,00 liegt 3,50 unter Soll (86,50) und fiel um 6,00 gegenüber der vorigen "
-           "Probe (89,00)";
+           "Probe (89,00)" << 3.0;
     QTest::newRow("one sample") << S{sample("20", 80)} << true << QStringList{"unter Soll"}
-                                << "Herde Stall 3: Mittelwert 80,00 liegt 10,00 unter Soll (90,00)";
-    QTest::newRow("outside the curve") << S{sample("90", 60)} << true << QStringList{""} << "";
+                                << "Herde Stall 3: Mittelwert 80,00 liegt 10,00 unter Soll (90,00)" << 5.0;
+    QTest::newRow("outside the curve") << S{sample("90", 60)} << true << QStringList{""} << "" << 5.0;
+    QTest::newRow("the limit as given, not rounded") << S{sample("30", 83.24L)} << true << QStringList{"unter Soll"}
+                                                     << "Herde Stall 3: Mittelwert 83,24 liegt 5,01 unter Soll (88,25)"
+                                                     << 5.005;
+    QTest::newRow("a limit of the view's own") << S{sample("30", 83.24L)} << true << QStringList{""} << "" << 5.01;
 }
 
 void TestFlock::alarms()
@@ -153,11 +158,10 @@ void TestFlock::alarms()
     QFETCH(bool, withCurve);
     QFETCH(QStringList, expected);
     QFETCH(QString, message);
+    QFETCH(double, below);
     AlarmLimits limits;
-    limits.belowTarget = 5;
+    limits.belowTarget = Extended(below);
     limits.fall = 5;
-    if (QByteArray(QTest::currentDataTag()) == "a sample without eggs is skipped")
-        limits.belowTarget = 3; // below by 3,50: the limits are the view's own
     const QList<FlockRow> rows = EvaluateFlock(samples, withCurve ? &kCurve : nullptr, limits);
     QStringList alarms;
     for (const FlockRow &row : rows)

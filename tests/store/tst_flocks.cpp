@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -95,6 +96,9 @@ private slots:
     void curvesAndTheirHistory();
     void summariesLeftBehindByOthersAreNotShown_data() { StoreEngines::addEngineColumn(); }
     void summariesLeftBehindByOthersAreNotShown();
+    void readersCheckOnlyAChangedFile();
+    void summariesBehindALockedFileAreCounted();
+    void copyTakesCurvesAlong();
     void flockCommands_data();
     void flockCommands();
     void flockReportHasItsPages();
@@ -237,6 +241,84 @@ void TestFlocks::summariesLeftBehindByOthersAreNotShown()
         SeriesStore mended(database);
         QCOMPARE(two(*mended.summaryOf(1).mean), mean);
     }
+}
+
+void TestFlocks::readersCheckOnlyAChangedFile()
+{
+    // A file checked whole and sound, and not changed since, is not checked
+    // again by a command that only reads; the record is the reader's own,
+    // never beside the file. A series without an age is as sound as any.
+    QTemporaryDir dir;
+    const QString database = dir.filePath(QStringLiteral("m.sqlite"));
+    {
+        SeriesStore store(database);
+        store.importSeries(head("Ohne Alter", "Stall 3", "", 0), eggs({"8", "7"}));
+        store.importSeries(head("KW 30", "Stall 3", "30", 5), eggs({"6"}));
+    }
+    const QDir records(dir.filePath(QStringLiteral(".cache/haugh/geprueft")));
+    const auto list = [&] { return RunHaugh({"--database", database, "--series-list"}, dir.path()); };
+    QCOMPARE(list().exitCode, 0);
+    QVERIFY2(records.isEmpty(), "a file changed in the last 2 s is checked again next time");
+    QTest::qWait(2100);
+    const QDateTime written = QFileInfo(database).lastModified();
+    QCOMPARE(list().exitCode, 0);
+    QCOMPARE(records.entryList(QDir::Files).size(), 1);
+    QCOMPARE(QDir(dir.path()).entryList({"m.sqlite*"}, QDir::Files), QStringList{"m.sqlite"});
+    // Opened to write, a sound file's summaries are left as they are.
+    QCOMPARE(RunHaugh({"--database", database, "--series-upgrade"}, dir.path()).exitCode, 0);
+    QCOMPARE(QFileInfo(database).lastModified(), written);
+}
+
+void TestFlocks::summariesBehindALockedFileAreCounted()
+{
+    // Summaries another program left behind, in a file another program
+    // holds the write lock of: counted from the eggs, never called damage.
+    QTemporaryDir dir;
+    const QString database = dir.filePath(QStringLiteral("m.sqlite"));
+    {
+        SeriesStore store(database);
+        store.importSeries(head("KW 20", "Stall 3", "20", 0), eggs({"8", "8"}));
+    }
+    const RawConnection raw(database);
+    QVERIFY(raw.run(QStringLiteral("UPDATE egg SET height = '4' WHERE position = 1")));
+    QVERIFY(raw.run(QStringLiteral("BEGIN IMMEDIATE")));
+    const SeriesStore store(database, SeriesStore::Missing::Refuse, SeriesStore::Check::First);
+    const SeriesHead shown = store.head(1);
+    const QString mean = two(StatisticsOf(EvaluateEggs(store.eggs(1), shown.limits()), shown.limits()).mean());
+    QCOMPARE(two(*store.listSeries().first().mean), mean);
+    QCOMPARE(two(*store.flockSamples(QStringLiteral("Stall 3")).first().mean), mean);
+    QVERIFY(raw.run(QStringLiteral("ROLLBACK")));
+}
+
+void TestFlocks::copyTakesCurvesAlong()
+{
+    QTemporaryDir dir;
+    const QString from = dir.filePath(QStringLiteral("bank.sqlite"));
+    const QString to = dir.filePath(QStringLiteral("labor.sqlite"));
+    const TargetCurve brown{QStringLiteral("Braun"), {{"18", "92"}, {"80", "74"}}};
+    {
+        SeriesStore store(from);
+        store.importSeries(head("KW 20", "Stall 3", "20", 0), eggs({"8"}));
+        store.saveCurve(brown, false);
+        store.setCurveOfFlock(QStringLiteral("Stall 3"), brown.name);
+    }
+    ProgramRun copied = run({"--database", from, "--copy-to", to});
+    QCOMPARE(copied.exitCode, 0);
+    QVERIFY2(copied.out.endsWith(QStringLiteral(": 1 Messreihen neu, 1 Eier neu, 0 Eier schon vorhanden, 1 Sollkurven neu\n")),
+             qPrintable(copied.out));
+    {
+        SeriesStore store(to);
+        QCOMPARE(store.curve(brown.name), brown);
+        QCOMPARE(store.curveOfFlock(QStringLiteral("stall 3")), brown.name);
+        TargetCurve flatter = brown;
+        flatter.points.last().hu = QStringLiteral("78");
+        store.saveCurve(flatter, true);
+    }
+    // Where the target has its own, it stays, and the difference is told.
+    copied = run({"--database", from, "--copy-to", to});
+    QCOMPARE(copied.exitCode, 0);
+    QVERIFY2(copied.err.contains(QStringLiteral("Sollkurve „Braun“: auf dem Ziel mit anderen Punkten")), qPrintable(copied.err));
+    QCOMPARE(SeriesStore(to).curve(brown.name)->points.last().hu, QStringLiteral("78"));
 }
 
 void TestFlocks::flockCommands_data()

@@ -24,6 +24,13 @@ long long Hundredths(Extended value)
     return std::llround(value * 100 * (1 + 16 * LDBL_EPSILON));
 }
 
+// Whether hundredths lie beyond a limit as given (not rounded), a limit
+// that came through a double ("5,01") counting as its decimal.
+bool beyond(long long hundredths, Extended limit)
+{
+    return Extended(hundredths) > limit * 100 + 1e-6L;
+}
+
 struct ReadPoint {
     Extended age;
     Extended hu;
@@ -33,8 +40,8 @@ QList<ReadPoint> readPoints(const QList<CurvePoint> &points)
 {
     QList<ReadPoint> read;
     for (const CurvePoint &point : points) {
-        const std::optional<Extended> age = ReadMeasurement(point.age);
-        const std::optional<Extended> hu = ReadMeasurement(point.hu);
+        const std::optional<Extended> age = ReadAge(point.age);
+        const std::optional<Extended> hu = ReadAge(point.hu);
         if (age && hu)
             read.append({*age, *hu});
     }
@@ -112,9 +119,18 @@ QByteArray CurveCsv(const TargetCurve &curve)
     return text.toUtf8();
 }
 
+std::optional<Extended> ReadAge(const QString &text) noexcept
+{
+    try {
+        return ReadMeasurement(text);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 std::optional<Extended> FlockSample::age() const
 {
-    return ReadMeasurement(ageWeeks);
+    return ReadAge(ageWeeks);
 }
 
 void SortFlockSamples(QList<FlockSample> &samples)
@@ -159,11 +175,11 @@ QList<FlockRow> EvaluateFlock(QList<FlockSample> samples, const TargetCurve *cur
             if (row.target) {
                 const long long below = Hundredths(*row.target) - shown;
                 row.deviation = Extended(-below) / 100;
-                row.belowTarget = below > Hundredths(limits.belowTarget);
+                row.belowTarget = beyond(below, limits.belowTarget);
             }
             row.previous = previous;
             if (previous)
-                row.fell = Hundredths(*previous) - shown > Hundredths(limits.fall);
+                row.fell = beyond(Hundredths(*previous) - shown, limits.fall);
             previous = mean;
         }
         rows.append(std::move(row));

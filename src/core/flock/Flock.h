@@ -68,6 +68,10 @@ struct FlockSample {
     std::optional<Extended> age() const;
 };
 
+// An age in weeks as typed, read as a measurement is; nothing when it is
+// none (also for digits beyond what a number holds).
+std::optional<Extended> ReadAge(const QString &text) noexcept;
+
 // The samples in order of age; those without an age after them, by date.
 void SortFlockSamples(QList<FlockSample> &samples);
 
