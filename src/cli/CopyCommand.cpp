@@ -60,6 +60,7 @@ int RunCopy(const Arguments &given)
         presentEggs += copied.present;
     }
     int newCurves = 0;
+    int refusedCurves = 0;
     for (const QString &name : from.curveNames()) {
         const std::optional<TargetCurve> curve = from.curve(name);
         try {
@@ -68,7 +69,7 @@ int RunCopy(const Arguments &given)
             Tell(QStringLiteral("Sollkurve „%1“: auf dem Ziel mit anderen Punkten; sie bleibt dort, wie sie ist\n").arg(name));
         } catch (const EHaughError &failure) {
             Tell(QStringLiteral("Sollkurve „%1“ nicht kopiert: %2\n").arg(name, failure.message()));
-            ++refused;
+            ++refusedCurves;
         }
     }
     for (const FlockSummary &flock : from.listFlocks()) {
@@ -82,12 +83,13 @@ int RunCopy(const Arguments &given)
             Tell(QStringLiteral("Herde „%1“: folgt auf dem Ziel der Sollkurve „%2“, hier „%3“; das Ziel bleibt\n")
                      .arg(flock.flock, there, followed));
     }
-    WriteOut(QStringLiteral("%1: %2 Messreihen neu, %3 Eier neu, %4 Eier schon vorhanden%5%6\n")
+    WriteOut(QStringLiteral("%1: %2 Messreihen neu, %3 Eier neu, %4 Eier schon vorhanden%5%6%7\n")
                  .arg(target.where())
                  .arg(newSeries)
                  .arg(newEggs)
                  .arg(presentEggs)
                  .arg(newCurves > 0 ? QStringLiteral(", %1 Sollkurven neu").arg(newCurves) : QString())
-                 .arg(refused > 0 ? QStringLiteral(", %1 nicht kopiert").arg(refused) : QString()));
-    return refused > 0 ? 1 : 0;
+                 .arg(refused > 0 ? QStringLiteral(", %1 Messreihen nicht kopiert").arg(refused) : QString())
+                 .arg(refusedCurves > 0 ? QStringLiteral(", %1 Sollkurven nicht kopiert").arg(refusedCurves) : QString()));
+    return refused + refusedCurves > 0 ? 1 : 0;
 }

@@ -21,7 +21,7 @@ constexpr qreal kChart = 105;
 
 // The columns' shares of the width; numbers stand right. The headings as
 // the table's, broken where a column is narrow.
-const qreal kShares[] = {0.06, 0.085, 0.15, 0.055, 0.07, 0.085, 0.055, 0.05, 0.05, 0.07, 0.07, 0.16};
+const qreal kShares[] = {0.075, 0.085, 0.12, 0.065, 0.07, 0.1, 0.055, 0.05, 0.05, 0.07, 0.07, 0.16};
 const char *const kHeadings[] = {"Alter\n(Wochen)", "Datum",    "Messreihe", "Anzahl", "Mittel-\nwert",
                                  "Standard-\nabweichung", "AA (%)", "A (%)", "B (%)", "Sollwert",
                                  "Abwei-\nchung", "Alarm"};

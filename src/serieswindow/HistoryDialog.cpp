@@ -82,7 +82,8 @@ void HistoryDialog::reload()
             QList<QStandardItem *> row;
             for (const QString &text :
                  {locale.toString(entry.time.toLocalTime(), QStringLiteral("dd.MM.yyyy HH:mm:ss")), entry.user,
-                  QString::number(entry.series), action, entry.egg ? fields.value(QStringLiteral("Nr")).toString() : QString(),
+                  entry.series ? QString::number(entry.series) : QString(), // 0: a curve
+                  action, entry.egg ? fields.value(QStringLiteral("Nr")).toString() : QString(),
                   entry.egg ? fields.value(QStringLiteral("Kennung")).toString() : QString(), change.field,
                   ShownHistoryValue(change.field, change.before), ShownHistoryValue(change.field, change.after)})
                 row.append(new QStandardItem(text));

@@ -83,7 +83,8 @@ void makeSchema3(const QString &path)
         const qint64 series = store.importSeries(headNamed(QStringLiteral("Alt")), eggs(2));
         store.addEgg(series, egg(QStringLiteral("61")));
     }
-    sql(path, {"DROP TABLE series_summary", "DROP TABLE curve", "DROP TABLE flock_curve", "DROP INDEX series_by_uid", "DROP INDEX egg_by_uid", "DROP INDEX egg_by_recorded",
+    sql(path, {"DROP TABLE series_summary", "DROP TABLE curve", "DROP TABLE flock_curve", "DROP INDEX series_by_date",
+               "DROP INDEX series_by_uid", "DROP INDEX egg_by_uid", "DROP INDEX egg_by_recorded",
                "ALTER TABLE series DROP COLUMN uid", "ALTER TABLE egg DROP COLUMN uid", "PRAGMA user_version = 3"});
 }
 
