@@ -415,7 +415,7 @@ void PostgresEngine::open(SeriesStore::Missing missing, SeriesStore::Access acce
                     }
                     // Schema 5: the summaries, counted once from every egg.
                     for (const char *table : kSummaryTables)
-                        exec(q, QString::fromLatin1(table), {}, kCannotWrite, m_state.path);
+                        exec(q, QString::fromLatin1(table).replace(QStringLiteral("%KEY%"), QStringLiteral("BIGINT")), {}, kCannotWrite, m_state.path);
                     WriteSummaries(q, {}, readable(kSummaryEggColumns), readable(kSummaryHeadColumns), m_state.path);
                 } catch (const EHaughError &failure) {
                     // Only the tables' owner may change them.
@@ -441,7 +441,7 @@ void PostgresEngine::create(QSqlQuery &query)
     for (const char *index : kUidIndexes)
         exec(query, QString::fromLatin1(index), {}, kCannotWrite, m_state.path);
     for (const char *table : kSummaryTables)
-        exec(query, QString::fromLatin1(table), {}, kCannotWrite, m_state.path);
+        exec(query, QString::fromLatin1(table).replace(QStringLiteral("%KEY%"), QStringLiteral("BIGINT")), {}, kCannotWrite, m_state.path);
     exec(query, QStringLiteral("INSERT INTO haugh_schema (version) VALUES (%1)").arg(SeriesStore::SchemaVersion), {},
          kCannotWrite, m_state.path);
 }

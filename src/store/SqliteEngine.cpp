@@ -444,7 +444,10 @@ void SqliteEngine::openConnection(SeriesStore::Access access)
     }
     if (!db.open())
         fail(kCannotRead, m_state.path, reasonOf(db, m_state.path));
-
+    // Room for the pages of a list of many series and their summaries (taken
+    // only as they are read): with SQLite's 2 MB, reading 20,000 series
+    // through their index reads most pages several times.
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size = -32768"));
 }
 
 DatabaseKind SqliteEngine::recognise(QSqlQuery &query)
@@ -543,7 +546,7 @@ void SqliteEngine::create(QSqlQuery &query)
     for (const char *index : kUidIndexes)
         exec(query, QString::fromLatin1(index), {}, kCannotWrite, m_state.path);
     for (const char *table : kSummaryTables)
-        exec(query, QString::fromLatin1(table), {}, kCannotWrite, m_state.path);
+        exec(query, QString::fromLatin1(table).replace(QStringLiteral("%KEY%"), QStringLiteral("INTEGER")), {}, kCannotWrite, m_state.path);
     exec(query, QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId), {}, kCannotWrite, m_state.path);
     exec(query, QStringLiteral("PRAGMA user_version = %1").arg(SeriesStore::SchemaVersion), {}, kCannotWrite,
          m_state.path);
@@ -622,7 +625,7 @@ void SqliteEngine::upgrade(QSqlQuery &query, int from)
     // Schema 5: the summaries, counted once from every egg.
     if (from >= 3) {
         for (const char *table : kSummaryTables)
-            run(QString::fromLatin1(table));
+            run(QString::fromLatin1(table).replace(QStringLiteral("%KEY%"), QStringLiteral("INTEGER")));
     }
     WriteSummaries(query, {}, kSummaryEggColumns, kSummaryHeadColumns, m_state.path);
     run(QStringLiteral("PRAGMA user_version = %1").arg(SeriesStore::SchemaVersion));

@@ -15,7 +15,7 @@ const char *const kUidIndexes[3] = {
 };
 
 const char *const kSummaryTables[5] = {
-    "CREATE TABLE series_summary (series_id BIGINT PRIMARY KEY REFERENCES series(id) ON DELETE CASCADE, "
+    "CREATE TABLE series_summary (series_id %KEY% PRIMARY KEY REFERENCES series(id) ON DELETE CASCADE, "
     "flock_key TEXT NOT NULL, egg_count INTEGER NOT NULL, valid_count INTEGER NOT NULL, mean TEXT NOT NULL, "
     "deviation TEXT NOT NULL, aa INTEGER NOT NULL, a INTEGER NOT NULL, b INTEGER NOT NULL, age DOUBLE PRECISION)",
     "CREATE INDEX summary_by_flock ON series_summary(flock_key)",

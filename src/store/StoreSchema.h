@@ -57,6 +57,8 @@ void RefuseUnlessOurs(const DatabaseKind &database, const QString &path);
 // shows and not every egg; and the target curves, by name, with the curve
 // each flock follows.
 constexpr int kFirstSchemaWithSummaries = 5;
+// The first has the key's type as %KEY%: INTEGER in SQLite, where it is the
+// row's own id, BIGINT on a server.
 extern const char *const kSummaryTables[5];
 
 // The columns the summaries are computed from, read exactly (the engine's

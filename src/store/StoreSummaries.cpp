@@ -462,6 +462,17 @@ QHash<QString, QList<FlockSample>> SeriesStore::allFlocks() const
     return flocks;
 }
 
+namespace {
+
+// An age as the list of flocks shows it: the number read, with the
+// locale's separator ("20,5" for "20,50").
+QString AgeText(Extended age)
+{
+    return QString::number(double(age), 'g', 15).replace(u'.', DecimalChar());
+}
+
+} // namespace
+
 QList<FlockSummary> SeriesStore::listFlocks() const
 {
     if (!m_state.summariesKept()) { // an older file, read as it stands
@@ -488,30 +499,23 @@ QList<FlockSummary> SeriesStore::listFlocks() const
         return list;
     }
     // Counted by the database, each flock named as its latest sample names
-    // it: 500 rows come back, not every series.
+    // it (the greatest of date, id and name, in one text): 500 rows come
+    // back, not every series.
     QSqlQuery query(m_state.db());
     query.setForwardOnly(true);
     exec(query,
-         QStringLiteral("SELECT flock, samples, aged, youngest, oldest, date FROM (SELECT %1, s.date, "
-                        "row_number() OVER (PARTITION BY m.flock_key ORDER BY s.date DESC, s.id DESC) AS place, "
-                        "count(*) OVER (PARTITION BY m.flock_key) AS samples, "
-                        "count(m.age) OVER (PARTITION BY m.flock_key) AS aged, "
-                        "first_value(%2) OVER (PARTITION BY m.flock_key ORDER BY %4, m.age, s.id) AS youngest, "
-                        "first_value(%3) OVER (PARTITION BY m.flock_key ORDER BY %4, m.age DESC, s.id DESC) AS oldest "
-                        "FROM series s JOIN series_summary m ON m.series_id = s.id WHERE m.flock_key <> '') AS f "
-                        "WHERE place = 1")
-             .arg(m_engine->readable(QStringLiteral("s.flock")), m_engine->readable(QStringLiteral("s.age_weeks")),
-                  m_engine->readable(QStringLiteral("s.age_weeks")),
-                  QStringLiteral("CASE WHEN m.age IS NULL THEN 1 ELSE 0 END")),
+         QStringLiteral("SELECT count(*), min(m.age), max(m.age), max(s.date || '#' || (1000000000000 + s.id) || '#' "
+                        "|| s.flock) FROM series_summary m JOIN series s ON s.id = m.series_id "
+                        "WHERE m.flock_key <> '' GROUP BY m.flock_key"),
          {}, kCannotRead, m_state.path);
-    // The ages as typed, of the youngest and the oldest sample with one.
+    const auto age = [](const QVariant &value) {
+        return value.isNull() ? QString() : AgeText(Extended(value.toDouble()));
+    };
     QList<FlockSummary> list;
     while (query.next()) {
-        const bool aged = query.value(2).toInt() > 0;
-        list.append(FlockSummary{query.value(0).toString().trimmed(), query.value(1).toInt(),
-                                 aged ? query.value(3).toString().trimmed() : QString(),
-                                 aged ? query.value(4).toString().trimmed() : QString(),
-                                 QDate::fromString(query.value(5).toString(), Qt::ISODate)});
+        const QString latest = query.value(3).toString();
+        list.append(FlockSummary{latest.section(u'#', 2).trimmed(), query.value(0).toInt(), age(query.value(1)),
+                                 age(query.value(2)), QDate::fromString(latest.section(u'#', 0, 0), Qt::ISODate)});
     }
     readToTheEnd(query, m_state.path);
     sortFlocks(list);
