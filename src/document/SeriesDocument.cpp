@@ -157,6 +157,14 @@ SeriesDocument::SeriesDocument(std::unique_ptr<SeriesStore> store, QObject *pare
     m_checkWatch.start();
 }
 
+void SeriesDocument::holdCheck(bool hold)
+{
+    if (hold)
+        m_checkWatch.stop();
+    else if (!m_checkWatch.isActive() && !m_store->checkResult())
+        m_checkWatch.start();
+}
+
 SeriesDocument::~SeriesDocument()
 {
     m_store->onChangesElsewhere({});

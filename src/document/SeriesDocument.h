@@ -103,6 +103,10 @@ public:
     // to the status line, not to boxes.
     bool isUnreachable() const { return !m_unreachable.isEmpty() || m_store->isConnectionLost(); }
 
+    // Holds the check of the whole file back while a window opens, so that
+    // it does not compete with showing it; it begins when let go.
+    void holdCheck(bool hold);
+
 signals:
     void eggsChanged(qint64 series);
     void seriesChanged(qint64 series);

@@ -37,6 +37,15 @@ SeriesListModel::~SeriesListModel()
         m_alarming.wait();
 }
 
+void SeriesListModel::holdCounting(bool hold)
+{
+    m_held = hold;
+    if (!hold && m_heldCounting) {
+        m_counting = std::async(std::launch::async, std::exchange(m_heldCounting, {}));
+        m_countingDone.start();
+    }
+}
+
 void SeriesListModel::refreshAlarms()
 {
     if (m_alarming.valid()) {
@@ -54,8 +63,9 @@ void SeriesListModel::takeAlarms()
     m_alarmsDone.stop();
     try {
         setAlarms(m_alarming.get());
-    } catch (const EHaughError &failure) {
-        emit countingFailed(failure.message());
+    } catch (const EHaughError &) {
+        // The marks stay as they were, and are read again with the next
+        // change; a database out of reach is said by the window already.
     }
     if (std::exchange(m_alarmsAgain, false))
         refreshAlarms();
@@ -75,6 +85,10 @@ void SeriesListModel::reload()
     m_fresh.clear();
     // Begun once the event loop runs: the window is shown first.
     QTimer::singleShot(0, this, [this, counting = m_document.countingElsewhere(FlockAlarmLimits())] {
+        if (m_held) {
+            m_heldCounting = counting;
+            return;
+        }
         m_counting = std::async(std::launch::async, counting);
         m_countingDone.start();
     });

@@ -39,6 +39,8 @@ public:
     void setAlarms(const QHash<qint64, QString> &alarms);
     // Every flock's alarms read again, on another thread; the marks follow.
     void refreshAlarms();
+    // Holds the counting back while the window opens; it begins when let go.
+    void holdCounting(bool hold);
     const QHash<qint64, QString> &alarms() const noexcept { return m_alarms; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -67,6 +69,8 @@ private:
     std::future<QHash<qint64, QString>> m_alarming;
     QTimer m_alarmsDone;
     bool m_alarmsAgain = false; // asked for while a reading ran: it may be older
+    bool m_held = false;
+    std::function<QHash<qint64, SeriesSummary>()> m_heldCounting; // to begin when let go
 };
 
 // The series whose name, flock or date contains the search text; no egg is

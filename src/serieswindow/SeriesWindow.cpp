@@ -6,6 +6,8 @@
 #include "HaughError.h"
 #include "HeadForm.h"
 #include "FlockView.h"
+
+#include <QWindow>
 #include "numbers/DecimalText.h"
 #include "HistoryDialog.h"
 #include "RecentDatabases.h"
@@ -123,6 +125,12 @@ void SeriesWindow::attachDocument(std::unique_ptr<SeriesStore> store)
     m_document = std::move(document);
     m_eggs->horizontalHeader()->setSectionResizeMode(EggTableModel::Bemerkung, QHeaderView::Stretch);
 
+    // The whole file's check and the counts wait until the window is on the
+    // screen: on 2 cores they would slow its showing down.
+    if (!m_exposed) {
+        m_document->holdCheck(true);
+        listModel->holdCounting(true);
+    }
     followDocument();
     connect(m_eggModel, &EggTableModel::editRefused, this, [this](const QString &reason) { showStatus(reason); });
     connect(m_seriesList->model(), &SeriesListModel::countingFailed, this, [this](const QString &reason) {
@@ -574,8 +582,25 @@ void SeriesWindow::deleteSeries()
     showStatus(QStringLiteral("Messreihe „%1“ gelöscht – Rückgängig (Strg+Z) holt sie zurück").arg(name));
 }
 
+void SeriesWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_exposed && windowHandle())
+        windowHandle()->installEventFilter(this);
+}
+
 bool SeriesWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == windowHandle() && event->type() == QEvent::Expose && !m_exposed && windowHandle()->isExposed()) {
+        m_exposed = true;
+        windowHandle()->removeEventFilter(this);
+        // Let go once this first picture is on the screen.
+        QTimer::singleShot(0, this, [this] {
+            m_document->holdCheck(false);
+            m_seriesList->model()->holdCounting(false);
+        });
+        return false;
+    }
     // F2 edits a cell of the eggs, as in every table; elsewhere it weighs.
     if (watched == m_eggs && event->type() == QEvent::ShortcutOverride &&
         static_cast<QKeyEvent *>(event)->key() == Qt::Key_F2) {

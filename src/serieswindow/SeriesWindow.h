@@ -63,6 +63,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -111,5 +112,6 @@ private:
     QList<QWidget *> m_editing;  // disabled when the store is read-only
     PagePrinter m_printer{QPageLayout::Portrait};
     QPointer<FlockView> m_flockView;
+    bool m_exposed = false; // the window has been on the screen
     QTimer m_flocksDue; // changes come in bursts: the flocks follow once
 };

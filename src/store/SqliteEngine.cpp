@@ -292,6 +292,11 @@ QString wholeFileProblem(const ConnectionSettings &settings, const QString &path
     if (query.value(0).toString() != QStringLiteral("ok"))
         return QStringLiteral("die Datei ist beschädigt; bitte eine Sicherung verwenden");
     query.finish();
+    if (!query.exec(QStringLiteral("PRAGMA foreign_key_check")))
+        return reasonOf(query, path);
+    if (query.next())
+        return QStringLiteral("Eier ohne ihre Messreihe gefunden; die Datei ist beschädigt");
+    query.finish();
     if (summaries) {
         bool agree = false;
         try {
@@ -533,10 +538,7 @@ void SqliteEngine::keepLog(QSqlQuery &query)
     // Opening waits out another program's upgrade; an edit waits less, for
     // the window waits with it.
     exec(query, QStringLiteral("PRAGMA busy_timeout = 3000"), {}, kCannotWrite, m_state.path);
-    exec(query, QStringLiteral("PRAGMA foreign_key_check"), {}, kCannotRead, m_state.path);
-    if (nextRow(query, m_state.path))
-        fail(kCannotRead, m_state.path, QStringLiteral("Eier ohne ihre Messreihe gefunden; die Datei ist beschädigt"));
-    query.finish();
+    // Eggs without their series are looked for with the whole file.
 }
 
 void SqliteEngine::create(QSqlQuery &query)
