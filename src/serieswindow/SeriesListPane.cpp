@@ -27,9 +27,6 @@ SeriesListPane::SeriesListPane(QWidget *parent) : QWidget(parent)
     // Several series are chosen for a comparison.
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->verticalHeader()->hide();
-    m_list->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    // Fitted to the rows in sight, not to thousands at each change.
-    m_list->horizontalHeader()->setResizeContentsPrecision(0);
     m_list->setContextMenuPolicy(Qt::ActionsContextMenu);
     m_list->setWordWrap(false);
     m_list->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
@@ -57,7 +54,21 @@ void SeriesListPane::setModels(SeriesListModel *list, SeriesFilterModel *filter)
     m_list->setModel(filter);
     delete std::exchange(m_filterModel, filter);
     delete std::exchange(m_listModel, list);
-    m_list->horizontalHeader()->setSectionResizeMode(SeriesListModel::Name, QHeaderView::Stretch);
+    // Columns as wide as their widest text can be, measured once: fitting
+    // them to the rows would measure thousands of rows each time the
+    // shown series changes, and hold the window up on a large database.
+    QHeaderView *header = m_list->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setSectionResizeMode(SeriesListModel::Name, QHeaderView::Stretch);
+    const QFontMetrics cells = m_list->fontMetrics();
+    const QFontMetrics titles = header->fontMetrics();
+    const int room = cells.height();
+    for (const auto &[column, widest] : {std::pair{SeriesListModel::Date, QStringLiteral("00.00.0000")},
+                                         std::pair{SeriesListModel::Count, QStringLiteral("9999 Eier, 9999 gültig")},
+                                         std::pair{SeriesListModel::Mean, QStringLiteral("100,00")}}) {
+        const QString title = list->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        header->resizeSection(column, std::max(cells.horizontalAdvance(widest), titles.horizontalAdvance(title)) + room);
+    }
     connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
                 if (m_filtering)

@@ -77,9 +77,8 @@ void SeriesListModel::reload()
         m_counting.wait(); // its counts would be older than the list
     beginResetModel();
     m_series = m_document.listSeriesHeads();
-    m_searchTexts.clear();
-    for (const SeriesSummary &series : std::as_const(m_series))
-        m_searchTexts.append(searchTextOf(series));
+    // Made when the search first asks, not while the window opens.
+    m_searchTexts = QList<QString>(m_series.size());
     endResetModel();
     m_counted = false;
     m_fresh.clear();
@@ -202,7 +201,12 @@ QVariant SeriesListModel::data(const QModelIndex &index, int role) const
         return {};
     const SeriesSummary &series = m_series[index.row()];
     if (role == kSearchRole)
-        return m_searchTexts[index.row()];
+    {
+        QString &text = m_searchTexts[index.row()];
+        if (text.isNull())
+            text = searchTextOf(series);
+        return text;
+    }
     if (role == Qt::TextAlignmentRole)
         return index.column() >= Count ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
     // A sample of a flock with an alarm is marked beside its name.

@@ -60,7 +60,7 @@ private:
 
     SeriesDocument &m_document;
     QList<SeriesSummary> m_series;
-    QList<QString> m_searchTexts; // beside m_series: what the search looks in
+    mutable QList<QString> m_searchTexts; // beside m_series: what the search looks in, once asked
     std::future<QHash<qint64, SeriesSummary>> m_counting;
     QTimer m_countingDone;
     bool m_counted = false;

@@ -215,8 +215,7 @@ QList<SeriesSummary> SeriesStore::listSeriesHeads() const
     QSqlQuery query(m_state.db());
     query.setForwardOnly(true);
     exec(query,
-         QStringLiteral("SELECT %1 FROM series ORDER BY date DESC, id DESC")
-             .arg(m_engine->readable(QStringLiteral("id, name, date, flock, examiner, remark"))),
+         QStringLiteral("SELECT %1 FROM series").arg(m_engine->readable(QStringLiteral("id, name, date, flock, examiner, remark"))),
          {}, kCannotRead, m_state.path);
     QList<SeriesSummary> list;
     while (query.next()) {
@@ -225,6 +224,11 @@ QList<SeriesSummary> SeriesStore::listSeriesHeads() const
                                   query.value(4).toString(), query.value(5).toString(), 0, 0, {}});
     }
     readToTheEnd(query, m_state.path);
+    // Newest first, by date, then by creation: sorted here, which is
+    // quicker than the table read in the date's order.
+    std::sort(list.begin(), list.end(), [](const SeriesSummary &a, const SeriesSummary &b) {
+        return a.date != b.date ? a.date > b.date : a.id > b.id;
+    });
     return list;
 }
 
