@@ -182,6 +182,7 @@ FlockView::FlockView(SeriesDocument &document, PagePrinter &printer, QWidget *pa
     m_flockList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_flockList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_flockList->verticalHeader()->hide();
+    m_flockList->setWordWrap(false);
     m_flockList->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_flockList->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     m_flockList->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
@@ -293,7 +294,7 @@ FlockView::FlockView(SeriesDocument &document, PagePrinter &printer, QWidget *pa
     whole->addWidget(left);
     whole->addWidget(right);
     whole->setStretchFactor(1, 1);
-    whole->setSizes({230, 1090});
+    whole->setSizes({290, 1030});
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(whole);
 

@@ -449,10 +449,11 @@ void SqliteEngine::openConnection(SeriesStore::Access access)
     }
     if (!db.open())
         fail(kCannotRead, m_state.path, reasonOf(db, m_state.path));
-    // Room for the pages of a list of many series and their summaries (taken
-    // only as they are read): with SQLite's 2 MB, reading 20,000 series
-    // through their index reads most pages several times.
-    QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size = -32768"));
+    // Whoever only reads gets room for the pages of a list of many series
+    // and their summaries (taken only as they are read): with SQLite's 2 MB,
+    // reading 20,000 series and their summaries reads most pages twice.
+    if (access == Access::Read)
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size = -32768"));
 }
 
 DatabaseKind SqliteEngine::recognise(QSqlQuery &query)

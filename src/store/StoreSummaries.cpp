@@ -12,7 +12,7 @@
 #include <QMap>
 #include <QSqlQuery>
 
-#include <charconv>
+#include <cmath>
 
 // The list of series with their counts and means, and the flocks: read from
 // the summaries kept beside the series (schema 5), or, in an older file read
@@ -21,25 +21,32 @@
 
 namespace {
 
-// A number kept exactly: the shortest text that reads back as the same
-// Extended, whatever the locale.
+// A number kept exactly, whatever the locale: its 64 bits of mantissa and
+// its exponent as whole numbers ("13835058055282163712p7" for 96). No
+// library's decimal conversion of long double is involved, which reads the
+// locale on every call.
 QString exactText(Extended value)
 {
-    char buffer[64];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return ec == std::errc() ? QString::fromLatin1(buffer, end - buffer) : QString();
+    int exponent = 0;
+    const Extended mantissa = std::frexp(std::fabs(value), &exponent); // in [0.5, 1), or 0
+    const auto bits = static_cast<quint64>(std::ldexp(mantissa, 64));
+    return QStringLiteral("%1%2p%3").arg(value < 0 ? QStringLiteral("-") : QString()).arg(bits).arg(exponent);
 }
 
 std::optional<Extended> exactValue(const QString &text)
 {
-    if (text.isEmpty())
+    const qsizetype p = text.indexOf(u'p');
+    if (p < 0)
         return std::nullopt;
-    const QByteArray bytes = text.toLatin1();
-    Extended value = 0;
-    const auto [end, ec] = std::from_chars(bytes.constData(), bytes.constData() + bytes.size(), value);
-    if (ec != std::errc() || end != bytes.constData() + bytes.size())
+    const bool negative = text.startsWith(u'-');
+    bool bitsRead = false;
+    bool exponentRead = false;
+    const quint64 bits = text.mid(negative ? 1 : 0, p - (negative ? 1 : 0)).toULongLong(&bitsRead);
+    const int exponent = text.mid(p + 1).toInt(&exponentRead);
+    if (!bitsRead || !exponentRead)
         return std::nullopt;
-    return value;
+    const Extended value = std::ldexp(static_cast<Extended>(bits), exponent - 64);
+    return negative ? -value : value;
 }
 
 // A series' summary, egg by egg: every egg counts, the valid ones make the

@@ -285,7 +285,7 @@ void TestSeriesFiles::exportReadsBackAsTheSameSeries()
     const QString file = dir.filePath(QStringLiteral("stall.csv"));
     QCOMPARE(run({"--database", from, "--series-export", "#1", "--csv", file}).exitCode, 0);
     const Run imports = run({"--database", to, "--series-import", file});
-    QCOMPARE(imports.exitCode, 0);
+    QVERIFY2(imports.exitCode == 0, qPrintable(imports.err));
     const qint64 series = imports.out.trimmed().toLongLong();
     QCOMPARE(SeriesStore(to).head(series), head);
     // The identities travel with the file: a later copy knows them again.
