@@ -590,7 +590,7 @@ QRectF PaintFlockChart(QPainter &painter, const QRectF &area, const FlockChart &
         });
     paintAxes(painter, frame, true);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setClipRect(frame.plot.adjusted(-radius * 2.4, -radius * 2.4, radius * 2.4, radius * 2.4), Qt::IntersectClip);
+    painter.setClipRect(frame.plot, Qt::IntersectClip); // the lines; the marks may stand over the frame
 
     // The limits under everything else, named right of the frame.
     QList<Limit> sorted = limitsOf({chart.limits});
@@ -633,6 +633,7 @@ QRectF PaintFlockChart(QPainter &painter, const QRectF &area, const FlockChart &
     painter.setPen(meanPen(painter));
     painter.setBrush(Qt::NoBrush);
     painter.drawPolyline(means);
+    painter.setClipping(false);
     painter.setPen(Qt::NoPen);
     painter.setBrush(kMarkColour);
     for (const QPointF &p : std::as_const(means))
