@@ -611,22 +611,19 @@ QRectF PaintFlockChart(QPainter &painter, const QRectF &area, const FlockChart &
         painter.setBrush(kBandColour);
         painter.drawPolygon(band);
     }
-    if (chart.target.size() > 1) {
-        QPolygonF line;
-        for (const QPointF &p : chart.target)
-            line << at(p.x(), p.y());
-        painter.setPen(targetPen(painter));
+    const auto line = [&](const QList<QPointF> &points, const QPen &pen) {
+        QPolygonF drawn;
+        for (const QPointF &p : points)
+            drawn << at(p.x(), p.y());
+        painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
-        painter.drawPolyline(line);
-    }
-    if (!chart.earlier.isEmpty()) {
-        QPolygonF line;
-        for (const FlockChartPoint &p : chart.earlier)
-            line << at(p.age, p.mean);
-        painter.setPen(earlierPen(painter));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPolyline(line);
-    }
+        painter.drawPolyline(drawn);
+    };
+    line(chart.target, targetPen(painter));
+    QList<QPointF> earlier;
+    for (const FlockChartPoint &p : chart.earlier)
+        earlier << QPointF(p.age, p.mean);
+    line(earlier, earlierPen(painter));
     QPolygonF means;
     for (const FlockChartPoint &p : chart.samples)
         means << at(p.age, p.mean);

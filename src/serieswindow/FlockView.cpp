@@ -147,10 +147,6 @@ private:
     QString m_curveName;
 };
 
-struct FlockView::Report {
-    FlockReportContent content;
-};
-
 FlockView::FlockView(SeriesDocument &document, PagePrinter &printer, QWidget *parent)
     : QDialog(parent), m_document(document), m_printer(printer)
 {
@@ -389,11 +385,12 @@ void FlockView::showRows()
 {
     const AlarmLimits limits{Extended(m_belowTarget->value()), Extended(m_fall->value())};
     const TargetCurve *curve = m_curve ? &*m_curve : nullptr;
-    m_rows = m_flock.isEmpty() ? QList<FlockRow>{} : EvaluateFlock(m_document.store().flockSamples(m_flock), curve, limits);
+    const QList<FlockRow> rows =
+        m_flock.isEmpty() ? QList<FlockRow>{} : EvaluateFlock(m_document.store().flockSamples(m_flock), curve, limits);
     // Read again as the database changes: the place in the table stays.
     const int scrolled = m_tableView->verticalScrollBar()->value();
     const qint64 current = m_table->seriesAt(m_tableView->currentIndex().row());
-    m_table->setRows(m_rows, curve != nullptr);
+    m_table->setRows(rows, curve != nullptr);
     for (int row = 0; current && row < m_table->rowCount(); ++row) {
         if (m_table->seriesAt(row) == current)
             m_tableView->setCurrentIndex(m_table->index(row, 0));
@@ -405,14 +402,17 @@ void FlockView::showRows()
         earlierName = m_earlier->currentText();
         earlier = EvaluateFlock(m_document.store().flockSamples(earlierName), nullptr, limits);
     }
-    m_chart->setChart(FlockChartOf(m_rows, curve, earlier, earlierName), curve ? curve->name : QString());
-    const qsizetype alarms = std::count_if(m_rows.cbegin(), m_rows.cend(), [](const FlockRow &row) { return row.alarmed(); });
+    // What is shown is what the report prints.
+    m_shown = FlockReportContent{m_flock, curve ? curve->name : QString(), limits, rows,
+                                 FlockChartOf(rows, curve, earlier, earlierName)};
+    m_chart->setChart(m_shown.chart, m_shown.curveName);
+    const qsizetype alarms = std::count_if(rows.cbegin(), rows.cend(), [](const FlockRow &row) { return row.alarmed(); });
     m_summary->setText(m_flock.isEmpty()
                            ? QStringLiteral("Keine Herde gewählt")
                            : QStringLiteral("Herde %1: %2, %3")
                                  .arg(m_flock)
-                                 .arg(m_rows.size() == 1 ? QStringLiteral("1 Probe")
-                                                         : QStringLiteral("%1 Proben").arg(m_rows.size()))
+                                 .arg(rows.size() == 1 ? QStringLiteral("1 Probe")
+                                                       : QStringLiteral("%1 Proben").arg(rows.size()))
                                  .arg(alarms == 0 ? QStringLiteral("kein Alarm")
                                                   : alarms == 1 ? QStringLiteral("1 Alarm")
                                                                 : QStringLiteral("%1 Alarme").arg(alarms)));
@@ -538,49 +538,41 @@ void FlockView::setLimits()
     emit alarmsChanged();
 }
 
-FlockView::Report FlockView::report() const
+const FlockReportContent &FlockView::report() const
 {
     if (m_flock.isEmpty())
         throw EHaughError(QStringLiteral("Erst eine Herde wählen."));
     m_document.store().requireSound();
-    const AlarmLimits limits{Extended(m_belowTarget->value()), Extended(m_fall->value())};
-    const TargetCurve *curve = m_curve ? &*m_curve : nullptr;
-    QList<FlockRow> earlier;
-    QString earlierName;
-    if (m_earlier->currentIndex() > 0 && FlockKey(m_earlier->currentText()) != FlockKey(m_flock)) {
-        earlierName = m_earlier->currentText();
-        earlier = EvaluateFlock(m_document.store().flockSamples(earlierName), nullptr, limits);
-    }
-    return Report{FlockReportContent{m_flock, curve ? curve->name : QString(), limits, m_rows,
-                                     FlockChartOf(m_rows, curve, earlier, earlierName)}};
+    return m_shown;
+}
+
+PrintedPages FlockView::reportPages() const
+{
+    return PrintedPages{[](QPrinter &) {}, [shown = report()](QPainter &painter, QPrinter &printer) {
+                            PaintFlockReport(painter, printer, shown);
+                        }};
 }
 
 void FlockView::printReport()
 {
-    const Report shown = report();
-    if (m_printer.print(this, PrintedPages{[](QPrinter &) {}, [shown](QPainter &painter, QPrinter &printer) {
-                                               PaintFlockReport(painter, printer, shown.content);
-                                           }}))
+    if (m_printer.print(this, reportPages()))
         say(QStringLiteral("Bericht gedruckt auf %1").arg(m_printer.printer().printerName()));
 }
 
 void FlockView::previewReport()
 {
-    const Report shown = report();
-    m_printer.preview(this, PrintedPages{[](QPrinter &) {}, [shown](QPainter &painter, QPrinter &printer) {
-                                             PaintFlockReport(painter, printer, shown.content);
-                                         }});
+    m_printer.preview(this, reportPages());
 }
 
 void FlockView::savePdf()
 {
-    const Report shown = report();
+    const FlockReportContent shown = report();
     const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Bericht der Herde als PDF speichern"),
                                                       QStringLiteral("Herde %1.pdf").arg(m_flock),
                                                       QStringLiteral("PDF-Dateien (*.pdf)"), nullptr,
                                                       QFileDialog::DontUseNativeDialog);
     if (path.isEmpty())
         return;
-    SaveOutput(FlockReportPdf(shown.content), path);
+    SaveOutput(FlockReportPdf(shown), path);
     say(QStringLiteral("Gespeichert: %1").arg(path));
 }

@@ -11,11 +11,12 @@
 // The alarm limits are the view's settings (FlockAlarmLimits), which the
 // series window's marks and status line use as well.
 
+#include "FlockReport.h"
+#include "PagePrinter.h"
 #include "flock/Flock.h"
 
 #include <QDialog>
 
-class PagePrinter;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
@@ -56,8 +57,9 @@ private:
     void importCurve();
     void setLimits();
     void say(const QString &message); // in the view's own status line
-    struct Report;
-    Report report() const;
+    // What is shown, for the report; throws without a flock or on a damaged file.
+    const FlockReportContent &report() const;
+    PrintedPages reportPages() const;
     void printReport();
     void previewReport();
     void savePdf();
@@ -65,7 +67,7 @@ private:
     SeriesDocument &m_document;
     PagePrinter &m_printer;
     QString m_flock; // as the list shows it
-    QList<FlockRow> m_rows;
+    FlockReportContent m_shown; // the rows and the chart as shown
     std::optional<TargetCurve> m_curve;
 
     QLineEdit *m_filter = nullptr;

@@ -189,10 +189,8 @@ public:
     // database is upgraded: after eggs came in past the program.
     void recountSummaries();
     // Every sample with an alarm, each flock against the curve it follows,
-    // by its series.
-    QHash<qint64, FlockRow> alarms(const AlarmLimits &limits) const;
-    // The same, said as the status line says it, read on a connection of
-    // its own so that it may run on another thread. Throws EHaughError.
+    // by its series, said as the status line says it; read on a connection
+    // of its own so that it may run on another thread. Throws EHaughError.
     std::function<QHash<qint64, QString>()> alarmsElsewhere(const AlarmLimits &limits) const;
 
     SeriesHead head(qint64 series) const;

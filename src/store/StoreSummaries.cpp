@@ -446,12 +446,6 @@ QHash<qint64, FlockRow> SeriesStore::readAlarms(QSqlQuery &query, const SampleRe
     return alarmed;
 }
 
-QHash<qint64, FlockRow> SeriesStore::alarms(const AlarmLimits &limits) const
-{
-    QSqlQuery query(m_state.db());
-    return readAlarms(query, sampleReading(), limits);
-}
-
 QList<FlockSample> SeriesStore::samplesWhere(const QString &flockKey) const
 {
     QSqlQuery query(m_state.db());
