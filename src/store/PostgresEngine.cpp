@@ -324,8 +324,9 @@ std::unique_ptr<StoreEngine> PostgresEngine::make(StoreState &state)
 
 QString PostgresEngine::reason(const QSqlError &error, const QSqlDriver *driver, const QString &)
 {
-    // libpq's text for it is translated; its status is not.
-    if (connectionBroken(driver))
+    // libpq's text for it is translated; its status is not. A connection
+    // the driver closed after losing the server fails with no error at all.
+    if (connectionBroken(driver) || (driver && !driver->isOpen() && !driver->isOpenError()))
         return QStringLiteral("die Verbindung zum Server ist abgebrochen");
     return serverReason(error, (error.databaseText().isEmpty() ? error.text() : error.databaseText()).trimmed());
 }
