@@ -54,8 +54,8 @@ TextEncoding EncodingArgument(const Arguments &given);
 int RunHu(const Arguments &given);
 int RunBatch(const Arguments &given);
 int RunTable(const Arguments &given, char *program);
-// --series-list, --series-import, --series-export, --series-report and
-// --series-upgrade.
+// --series-list, --series-import, --series-export, --series-report,
+// --series-compare and --series-upgrade.
 int RunSeries(const QString &command, const Arguments &given, char *program);
 // --herden, --herde and --sollkurve-import: flocks over their life.
 int RunFlock(const QString &command, const Arguments &given, char *program);

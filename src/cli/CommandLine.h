@@ -6,7 +6,8 @@
 //   Haugh --hu GEWICHT HÖHE             the result line for two field texts
 //   Haugh --batch [DATEI]               every egg of a file (or standard input)
 //   Haugh --table GV GB HV HB --pdf|--png|--csv DATEI   the table page
-//   Haugh --series-list|--series-import|--series-export|--series-report … [--database DATEI]
+//   Haugh --series-list|--series-import|--series-export|--series-report|--series-compare …
+//         [--database DATEI]
 //                                       the series database
 //
 // The command may stand anywhere among its options (Syntax.h has them all);

@@ -1,10 +1,12 @@
 // The series commands: the list, an import, the export (or the history) as
-// CSV, and the report as PDF, on the series database.
+// CSV, the report as PDF, and the comparison of several series as PDF or as
+// a table of their statistics, on the series database.
 
 #include "Command.h"
 
 #include "HaughError.h"
 #include "OffscreenApplication.h"
+#include "SeriesComparison.h"
 #include "SeriesReport.h"
 #include "SeriesStore.h"
 #include "batch/FileBlocks.h"
@@ -58,6 +60,22 @@ struct SeriesAsked {
     QString name;
 };
 
+SeriesAsked idAsked(const QString &id)
+{
+    bool read = false;
+    const qint64 number = id.toLongLong(&read);
+    if (!read || number < 1)
+        throw WrongUsage{QStringLiteral("--id braucht die ID einer Messreihe, eine Zahl ab 1 (z. B. --id 17)")};
+    return {number, {}};
+}
+
+SeriesAsked operandAsked(const QString &named)
+{
+    const bool hashed = named.size() > 1 && named.startsWith(u'#') &&
+                        std::all_of(named.begin() + 1, named.end(), [](QChar c) { return c.isDigit(); });
+    return hashed ? idAsked(named.sliced(1)) : SeriesAsked{std::nullopt, named};
+}
+
 SeriesAsked seriesAsked(const Arguments &given)
 {
     const std::optional<QString> id = given.value("--id");
@@ -67,16 +85,7 @@ SeriesAsked seriesAsked(const Arguments &given)
         throw WrongUsage{given.operands().isEmpty()
                              ? QStringLiteral("Welche Messreihe? Ihre Bezeichnung, '#ID' oder --id ID fehlt")
                              : QStringLiteral("Eine Messreihe, nicht %1").arg(given.operands().size())};
-    const QString named = id ? QString() : given.operands().first();
-    const bool hashed = named.size() > 1 && named.startsWith(u'#') &&
-                        std::all_of(named.begin() + 1, named.end(), [](QChar c) { return c.isDigit(); });
-    if (!id && !hashed)
-        return {std::nullopt, named};
-    bool read = false;
-    const qint64 number = (id ? *id : named.sliced(1)).toLongLong(&read);
-    if (!read || number < 1)
-        throw WrongUsage{QStringLiteral("--id braucht die ID einer Messreihe, eine Zahl ab 1 (z. B. --id 17)")};
-    return {number, {}};
+    return id ? idAsked(*id) : operandAsked(given.operands().first());
 }
 
 // A name two series share names neither: the wrong one would be exported
@@ -100,6 +109,44 @@ qint64 seriesFound(const SeriesStore &store, const SeriesAsked &asked)
                               .arg(asked.name, store.where(), ids.join(QStringLiteral(", "))));
     }
     return named.first();
+}
+
+// Each series named once, in the order first named; the pages and the
+// table put them in order of date.
+int runCompare(const Arguments &given, const QString &database, char *program)
+{
+    QList<SeriesAsked> asked;
+    if (const std::optional<QString> id = given.value("--id"))
+        asked << idAsked(*id);
+    for (const QString &operand : given.operands())
+        asked << operandAsked(operand);
+    if (asked.isEmpty())
+        throw WrongUsage{QStringLiteral("Welche Messreihen? Ihre Bezeichnungen oder '#ID' fehlen")};
+    const std::optional<QString> csv = given.value("--csv");
+    const std::optional<QString> pdf = given.value("--pdf");
+    if (csv.has_value() == pdf.has_value())
+        throw WrongUsage{QStringLiteral("--series-compare braucht --pdf DATEI oder --csv DATEI")};
+
+    const SeriesStore store(database, SeriesStore::Missing::Refuse, SeriesStore::Check::First,
+                            SeriesStore::Access::Read);
+    QList<qint64> found;
+    for (const SeriesAsked &one : asked) {
+        const qint64 series = seriesFound(store, one);
+        if (!found.contains(series))
+            found << series;
+    }
+    QList<ComparedSeries> compared;
+    for (const qint64 series : found) {
+        const SeriesHead head = store.head(series);
+        compared << ComparedSeries{head, EvaluateEggs(store.eggs(series), head.limits())};
+    }
+    if (csv) {
+        SaveOutput(ComparisonStatisticsCsv(compared), *csv);
+        return 0;
+    }
+    const OffscreenApplication application(program); // the pages' fonts
+    SaveOutput(SeriesComparisonPdf(compared), *pdf);
+    return 0;
 }
 
 } // namespace
@@ -126,6 +173,8 @@ int RunSeries(const QString &command, const Arguments &given, char *program)
                      : QStringLiteral("%1 aktualisiert; die Sicherung davor: %2\n").arg(store.where(), store.backup()));
         return 0;
     }
+    if (command == QStringLiteral("--series-compare"))
+        return runCompare(given, database, program);
     if (command == QStringLiteral("--series-list")) {
         WriteOut(listText(
             SeriesStore(database, SeriesStore::Missing::Refuse, SeriesStore::Check::First, SeriesStore::Access::Read)));

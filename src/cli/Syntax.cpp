@@ -13,6 +13,7 @@ constexpr Option kList[] = {{"--database", true}};
 constexpr Option kImport[] = {{"--database", true}, {"--name", true}, {"--zeichensatz", true}};
 constexpr Option kExport[] = {{"--database", true}, {"--csv", true}, {"--id", true}, {"--verlauf", false}};
 constexpr Option kReport[] = {{"--database", true}, {"--pdf", true}, {"--id", true}};
+constexpr Option kCompare[] = {{"--database", true}, {"--pdf", true}, {"--csv", true}, {"--id", true}};
 constexpr Option kCopy[] = {{"--database", true}};
 constexpr Option kUpgrade[] = {{"--database", true}};
 constexpr Option kFlocks[] = {{"--database", true}};
@@ -38,6 +39,8 @@ constexpr CommandSyntax kCommands[] = {
     {"--series-export", kExport, "--series-export MESSREIHE --csv DATEI [--verlauf] [--database DATEI]",
      ProgramPart::Commands},
     {"--series-report", kReport, "--series-report MESSREIHE --pdf DATEI [--database DATEI]", ProgramPart::Commands},
+    {"--series-compare", kCompare, "--series-compare MESSREIHE… --pdf DATEI|--csv DATEI [--database DATEI]",
+     ProgramPart::Commands},
     {"--copy-to", kCopy, "--copy-to ZIEL [--database QUELLE]", ProgramPart::Commands},
     {"--series-upgrade", kUpgrade, "--series-upgrade [--database DATEI]", ProgramPart::Commands},
     {"--herden", kFlocks, "--herden [--database DATEI]", ProgramPart::Commands},
@@ -145,6 +148,10 @@ QString HelpText()
         "                                         stattdessen ihre Änderungen\n"
         "  Haugh --series-report MESSREIHE --pdf DATEI [--database DATEI]\n"
         "                                         der Bericht der Messreihe als PDF\n"
+        "  Haugh --series-compare MESSREIHE… --pdf DATEI|--csv DATEI [--database DATEI]\n"
+        "                                         die Messreihen nach Datum verglichen: als PDF ihre\n"
+        "                                         Statistik und ihre Box-Plots, als CSV ihre Statistik\n"
+        "                                         (eine Zeile je Messreihe, wie „Statistik exportieren…“)\n"
         "  Haugh --copy-to ZIEL [--database QUELLE]\n"
         "                                         alle Messreihen in eine andere Datenbank; was\n"
         "                                         dort schon ist, wird übersprungen\n"

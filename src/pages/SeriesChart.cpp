@@ -1,5 +1,6 @@
 #include "SeriesChart.h"
 
+#include "WrappedText.h"
 #include "numbers/DecimalText.h"
 #include "stats/SampleStatistics.h"
 
@@ -651,6 +652,222 @@ QRectF PaintFlockChart(QPainter &painter, const QRectF &area, const FlockChart &
     if (chart.samples.isEmpty()) {
         painter.setPen(Qt::black);
         painter.drawText(frame.plot, Qt::AlignCenter, QStringLiteral("Keine Proben mit Alter und gültigen Eiern"));
+    }
+    return frame.plot;
+}
+
+namespace {
+
+// The parts of a row of box plots, in the painter's font.
+struct BoxPlotMeasures {
+    qreal line = 0;
+    qreal labelWidth = 0; // the labels' column at the left
+    qreal countWidth = 0; // the counts' column at the right
+    qreal top = 0;        // above the frame, for the limits' names
+    qreal bottom = 0;     // under it, for the ticks' labels and the title
+};
+
+BoxPlotMeasures boxPlotMeasures(const QPainter &painter, qreal width, const QList<BoxPlotRow> &rows)
+{
+    const QFontMetricsF metrics(painter.font());
+    BoxPlotMeasures measures;
+    measures.line = metrics.height();
+    measures.labelWidth = std::max(width * 0.3, measures.line * 4);
+    for (const BoxPlotRow &row : rows)
+        measures.countWidth = std::max(measures.countWidth, metrics.horizontalAdvance(row.count));
+    measures.countWidth += measures.line * 0.6;
+    measures.top = limitLabelsHeight(painter);
+    measures.bottom = measures.line * 0.3 + measures.line * 2.2;
+    return measures;
+}
+
+QStringList labelLines(const QFontMetricsF &metrics, const BoxPlotMeasures &measures, const BoxPlotRow &row)
+{
+    return WrappedLines(row.label, metrics, measures.labelWidth - measures.line * 0.5);
+}
+
+} // namespace
+
+HuRange BoxPlotRangeOf(const QList<BoxPlotRow> &rows)
+{
+    qreal low = 1e300, high = -1e300;
+    for (const BoxPlotRow &row : rows) {
+        low = std::min(low, qreal(row.limits.A) - 5);
+        high = std::max(high, qreal(row.limits.AA) + 5);
+        const BoxPlotFigures &figures = row.figures;
+        if (figures.count == 0)
+            continue;
+        low =
+            std::min(low, qreal(figures.outliers.isEmpty() ? figures.lowerWhisker
+                                                           : std::min(figures.lowerWhisker, figures.outliers.first())));
+        high =
+            std::max(high, qreal(figures.outliers.isEmpty() ? figures.upperWhisker
+                                                            : std::max(figures.upperWhisker, figures.outliers.last())));
+    }
+    if (low > high)
+        return {55, 77};
+    return {low, high};
+}
+
+QList<qreal> BoxPlotRowHeights(const QPainter &painter, qreal width, const QList<BoxPlotRow> &rows)
+{
+    const QFontMetricsF metrics(painter.font());
+    const BoxPlotMeasures measures = boxPlotMeasures(painter, width, rows);
+    QList<qreal> heights;
+    for (const BoxPlotRow &row : rows) {
+        const qsizetype lines = labelLines(metrics, measures, row).size();
+        heights << std::max(measures.line * 1.7, qreal(lines) * measures.line + measures.line * 0.5);
+    }
+    return heights;
+}
+
+qreal BoxPlotFrameHeight(const QPainter &painter)
+{
+    const BoxPlotMeasures measures = boxPlotMeasures(painter, 0, {});
+    return measures.top + measures.bottom;
+}
+
+QRectF PaintBoxPlots(QPainter &painter, const QRectF &area, const QList<BoxPlotRow> &rows, const HuRange &range)
+{
+    const SavedPainter saved(painter);
+    const QFontMetricsF metrics(painter.font());
+    const BoxPlotMeasures measures = boxPlotMeasures(painter, area.width(), rows);
+    QList<qreal> heights = BoxPlotRowHeights(painter, area.width(), rows);
+    const qreal line = measures.line;
+    const qreal tick = line * 0.3;
+    qreal rowsHeight = 0;
+    for (const qreal height : heights)
+        rowsHeight += height;
+    // A few rows share the room they are given, so that a few boxes read large.
+    const qreal spare = area.height() - measures.top - measures.bottom - rowsHeight;
+    if (spare > 0 && !rows.isEmpty()) {
+        for (qreal &height : heights)
+            height += spare / qreal(rows.size());
+        rowsHeight += spare;
+    }
+    const qreal left = area.left() + measures.labelWidth;
+    const qreal right = std::max(left + 1, area.right() - measures.countWidth);
+    const qreal top = area.top() + measures.top;
+    Frame frame;
+    frame.plot = QRectF(left, top, right - left, std::max<qreal>(1, rowsHeight));
+    const qreal inset = line * 0.4; // an outlier at the range's end shows whole
+    frame.data = frame.plot.adjusted(inset, 0, -inset, 0);
+    frame.x = xAxisFitting(range.low, range.high, frame.data.width(), metrics, 1, QStringLiteral("HU"));
+    frame.y = Axis{};
+
+    // Every other row shaded, across label and plot, so that the eye keeps to a row.
+    qreal y = top;
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        if (r % 2 == 1)
+            painter.fillRect(QRectF(area.left(), y, area.width(), heights[r]), QColor(0xF2, 0xF2, 0xF2));
+        y += heights[r];
+    }
+    painter.setPen(QPen(kGridColour, lineWidth(painter, 0.03)));
+    for (const qreal v : ticksOf(frame.x))
+        painter.drawLine(QPointF(frame.xOf(v), frame.plot.top()), QPointF(frame.xOf(v), frame.plot.bottom()));
+
+    // Each row's own limits across its band; the names of all of them above the frame.
+    painter.setClipRect(frame.plot, Qt::IntersectClip);
+    y = top;
+    QList<GradeLimits> allLimits;
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        allLimits << rows[r].limits;
+        painter.setPen(limitPen(painter));
+        for (const Extended limit : {rows[r].limits.AA, rows[r].limits.A}) {
+            const qreal x = frame.xOf(qreal(limit));
+            painter.drawLine(QPointF(x, y), QPointF(x, y + heights[r]));
+        }
+        y += heights[r];
+    }
+
+    // The boxes.
+    const qreal lowest = heights.isEmpty() ? line : *std::min_element(heights.begin(), heights.end());
+    const qreal boxHeight = std::clamp(lowest * 0.5, line * 0.9, line * 1.8);
+    const qreal ring = line * 0.17;
+    const QPen outline(QColor(0x30, 0x30, 0x30), lineWidth(painter, 0.06));
+    const QPen medianPen(Qt::black, lineWidth(painter, 0.16), Qt::SolidLine, Qt::FlatCap);
+    y = top;
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const BoxPlotFigures &f = rows[r].figures;
+        const qreal middle = y + heights[r] / 2;
+        y += heights[r];
+        if (f.count == 0) {
+            painter.setPen(QColor(0x60, 0x60, 0x60));
+            painter.drawText(
+                QPointF(frame.data.left() + line * 0.3, middle + (metrics.ascent() - metrics.descent()) / 2),
+                QStringLiteral("keine gültigen Eier"));
+            continue;
+        }
+        const qreal q1 = frame.xOf(qreal(f.lowerQuartile));
+        const qreal q3 = frame.xOf(qreal(f.upperQuartile));
+        const qreal low = frame.xOf(qreal(f.lowerWhisker));
+        const qreal high = frame.xOf(qreal(f.upperWhisker));
+        painter.setPen(outline);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawLine(QPointF(low, middle), QPointF(q1, middle));
+        painter.drawLine(QPointF(q3, middle), QPointF(high, middle));
+        for (const qreal end : {low, high})
+            painter.drawLine(QPointF(end, middle - boxHeight / 4), QPointF(end, middle + boxHeight / 4));
+        painter.setBrush(kBarColour);
+        painter.drawRect(QRectF(QPointF(q1, middle - boxHeight / 2), QPointF(q3, middle + boxHeight / 2)));
+        painter.setPen(medianPen);
+        const qreal median = frame.xOf(qreal(f.median));
+        painter.drawLine(QPointF(median, middle - boxHeight / 2), QPointF(median, middle + boxHeight / 2));
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(kMarkColour, lineWidth(painter, 0.06)));
+        painter.setBrush(Qt::NoBrush);
+        for (const Extended value : f.outliers)
+            painter.drawEllipse(QPointF(frame.xOf(qreal(value)), middle), ring, ring);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+    }
+    painter.setClipping(false);
+
+    // The frame, the axis under it and the limits' names over it.
+    painter.setPen(framePen(painter));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(frame.plot);
+    qreal lastRight = -1e300;
+    for (const qreal v : ticksOf(frame.x)) {
+        const qreal x = frame.xOf(v);
+        painter.drawLine(QPointF(x, frame.plot.bottom()), QPointF(x, frame.plot.bottom() + tick));
+        const QString text = tickText(v, frame.x.step);
+        const qreal width = metrics.horizontalAdvance(text);
+        if (x - width / 2 < lastRight + line * 0.3)
+            continue;
+        painter.drawText(QPointF(x - width / 2, frame.plot.bottom() + tick + metrics.ascent()), text);
+        lastRight = x + width / 2;
+    }
+    const QString title = frame.x.title;
+    painter.drawText(QPointF(frame.plot.center().x() - metrics.horizontalAdvance(title) / 2,
+                             frame.plot.bottom() + tick + line * 1.1 + metrics.ascent()),
+                     title);
+    QList<Limit> limits = limitsOf(allLimits);
+    std::sort(limits.begin(), limits.end(), [](const Limit &a, const Limit &b) { return a.value < b.value; });
+    lastRight = -1e300;
+    painter.setPen(kLimitColour);
+    for (const Limit &limit : limits) {
+        const QString text = limitText(limit.grade, limit.value);
+        const qreal width = metrics.horizontalAdvance(text);
+        const qreal from = std::max(frame.xOf(qreal(limit.value)) - width / 2, lastRight + line * 0.3);
+        painter.drawText(QPointF(from, frame.plot.top() - metrics.descent() - line * 0.1), text);
+        lastRight = from + width;
+    }
+
+    // The labels at the left and the counts at the right of their rows.
+    painter.setPen(Qt::black);
+    y = top;
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const QStringList lines = labelLines(metrics, measures, rows[r]);
+        qreal baseline = y + (heights[r] - qreal(lines.size()) * line) / 2 + metrics.ascent();
+        for (const QString &text : lines) {
+            painter.drawText(QPointF(area.left(), baseline), text);
+            baseline += line;
+        }
+        const qreal middle = y + heights[r] / 2;
+        painter.drawText(QPointF(area.right() - metrics.horizontalAdvance(rows[r].count),
+                                 middle + (metrics.ascent() - metrics.descent()) / 2),
+                         rows[r].count);
+        y += heights[r];
     }
     return frame.plot;
 }

@@ -3,7 +3,8 @@
 // The charts of a series, painted on any QPainter, so that the window, the
 // print and the PDF report show the same: a histogram of the HU values
 // with the grade limits marked, HU against weight, and the histograms of
-// several series over each other for their comparison.
+// several series over each other for their comparison, and the box plots
+// of several series on one HU axis.
 //
 // Each chart fits itself into `area` in the painter's font: axis titles
 // with units, ticks with labels on both axes, the grade limits as dashed
@@ -12,6 +13,7 @@
 // left as they were. Each returns the frame of its plot.
 
 #include "Grades.h"
+#include "stats/BoxPlot.h"
 #include "stats/Histogram.h"
 
 #include <QList>
@@ -68,3 +70,29 @@ QRectF PaintFlockChart(QPainter &painter, const QRectF &area, const FlockChart &
 // earlier flock and an alarm look like, for a legend.
 enum class FlockChartPart { Mean, Band, Target, Earlier, Alarm };
 void PaintFlockLegendSample(QPainter &painter, const QRectF &area, FlockChartPart part);
+
+// Box plots of several series, one a row, on one horizontal HU axis: the
+// box from the lower to the upper quartile with the median across it, the
+// whiskers, the outliers as rings. Each row has its label at the left,
+// wrapped over as many lines as it needs, and a count at the right; its
+// own grade limits are dashed across it, named above the frame. A comparison
+// too long for one page is painted in parts that share one HU range.
+struct BoxPlotRow {
+    QString label;
+    QString count; // "n = 29"
+    BoxPlotFigures figures;
+    GradeLimits limits;
+};
+struct HuRange {
+    qreal low = 0;
+    qreal high = 0;
+};
+// The range that shows every row's values and limits, with room around them.
+HuRange BoxPlotRangeOf(const QList<BoxPlotRow> &rows);
+// The height each row takes in a chart `width` wide, in the painter's font.
+QList<qreal> BoxPlotRowHeights(const QPainter &painter, qreal width, const QList<BoxPlotRow> &rows);
+// The height the chart takes besides its rows: the limits' names and the axis.
+qreal BoxPlotFrameHeight(const QPainter &painter);
+// Paints the rows in `area`, from its top, on the range given; rows share
+// what room the area has beyond their heights.
+QRectF PaintBoxPlots(QPainter &painter, const QRectF &area, const QList<BoxPlotRow> &rows, const HuRange &range);

@@ -1,12 +1,16 @@
 #pragma once
 
-// Several series on one A4 page, for a quality manager to set flocks or
-// days side by side: their heads and statistics in columns, one series a
-// column, and their histograms over each other as shares of their eggs,
-// each in a colour and a line pattern of its own that the legend names.
-// The page has the reports' head line and footer.
+// Several series side by side on A4 pages, for a quality manager to set
+// flocks or days against each other, readable at any number of them: the
+// series in order of date, oldest first, each named in full (wrapped over
+// lines, never cut); their statistics in one column each while a few fit
+// the page's width, else in one row each; then a box plot of each series'
+// valid HU on one shared axis with the grade limits, over as many pages as
+// the series need. The table's figures are those of the statistics export
+// (ComparisonStatistics). Every page has the reports' head line and footer
+// with "Seite N von M"; the pages are laid out before the first is painted.
 
-#include "eggs/Evaluation.h"
+#include "eggs/ComparedSeries.h"
 
 #include <QByteArray>
 #include <QList>
@@ -14,13 +18,8 @@
 class QPagedPaintDevice;
 class QPainter;
 
-struct ComparedSeries {
-    SeriesHead head;
-    QList<EvaluatedEgg> eggs;
-};
-
-// Paints the comparison on the device's current page. Made for up to
-// about eight series; more still fit, in narrower columns.
+// Paints the comparison from the device's current page on, starting new
+// pages on it.
 void PaintSeriesComparison(QPainter &painter, QPagedPaintDevice &device, const QList<ComparedSeries> &series);
 
 // The comparison as a PDF file (A4, portrait). Throws EHaughError.

@@ -36,9 +36,12 @@ SeriesActions::SeriesActions(QMainWindow *window) : QObject(window), m_window(wi
     previewReport = made(window, QStringLiteral("Druck&vorschau…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
     reportPdf = made(window, QStringLiteral("Bericht als &PDF…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
     compare = made(window, QStringLiteral("&Vergleich…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
-    compare->setToolTip(QStringLiteral("Die in der Liste gewählten Messreihen auf einer Seite vergleichen"));
+    compare->setToolTip(QStringLiteral("Die in der Liste gewählten Messreihen vergleichen: Statistik und Box-Plots"));
     comparisonPdf = made(window, QStringLiteral("Vergleich als P&DF…"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C));
-    file->addActions({printReport, previewReport, reportPdf, compare, comparisonPdf});
+    statisticsCsv = made(window, QStringLiteral("S&tatistik exportieren…"));
+    statisticsCsv->setToolTip(
+        QStringLiteral("Die Statistik der in der Liste gewählten Messreihen als eine Tabelle speichern (CSV)"));
+    file->addActions({printReport, previewReport, reportPdf, compare, comparisonPdf, statisticsCsv});
     file->addSeparator();
     close = made(window, QStringLiteral("&Schließen"), QKeySequence::Close);
     file->addAction(close);

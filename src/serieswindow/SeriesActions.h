@@ -29,6 +29,7 @@ public:
     QAction *reportPdf;
     QAction *compare;
     QAction *comparisonPdf;
+    QAction *statisticsCsv;
     QAction *close;
     // Bearbeiten; each Delete acts where the focus is (a widget's shortcut)
     QAction *deleteEggs;

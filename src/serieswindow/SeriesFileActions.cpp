@@ -4,6 +4,7 @@
 #include "SeriesComparison.h"
 #include "SeriesDocument.h"
 #include "SeriesReport.h"
+#include "eggs/ComparedSeries.h"
 #include "eggs/SeriesCsv.h"
 #include "output/Output.h"
 
@@ -141,10 +142,14 @@ void SeriesFileActions::saveReportPdf()
                    });
 }
 
-QList<ComparedSeries> SeriesFileActions::comparedSeries() const
+QList<ComparedSeries> SeriesFileActions::comparedSeries(qsizetype least) const
 {
-    const QList<qint64> chosen = m_chosen();
-    if (chosen.size() < 2)
+    QList<qint64> chosen = m_chosen();
+    if (chosen.isEmpty() && least <= 1 && m_shown().series)
+        chosen << m_shown().series;
+    if (chosen.isEmpty())
+        throw EHaughError(QStringLiteral("Keine Messreihe gewählt"));
+    if (chosen.size() < least)
         throw EHaughError(QStringLiteral("Für den Vergleich in der Liste mehrere Messreihen wählen (Strg+Klick)"));
     m_document().requireSound();
     QList<ComparedSeries> compared;
@@ -171,5 +176,16 @@ void SeriesFileActions::saveComparisonPdf()
     if (path.isEmpty())
         return;
     SaveOutput(SeriesComparisonPdf(compared), path);
+    emit status(QStringLiteral("Gespeichert: %1").arg(path));
+}
+
+void SeriesFileActions::exportStatistics()
+{
+    const QList<ComparedSeries> compared = comparedSeries(1);
+    const QString path = chooseFile(QFileDialog::AcceptSave, QStringLiteral("Statistik exportieren"),
+                                    QStringLiteral("Statistik.csv"), QStringLiteral("CSV-Dateien (*.csv)"));
+    if (path.isEmpty())
+        return;
+    SaveOutput(ComparisonStatisticsCsv(compared), path);
     emit status(QStringLiteral("Gespeichert: %1").arg(path));
 }

@@ -2,7 +2,8 @@
 
 // What the series window writes and reads as files, and prints: the shown
 // series exported and its report printed, previewed or saved as PDF, eggs
-// imported as a new series, the chosen series compared. Every file is
+// imported as a new series, the chosen series compared and their statistics
+// saved as one table. Every file is
 // chosen in a dialog that never opens the database itself.
 
 #include "PagePrinter.h"
@@ -37,6 +38,8 @@ public:
     void saveReportPdf();
     void compareSeries();
     void saveComparisonPdf();
+    // The statistics of the chosen series (or the shown one) as CSV.
+    void exportStatistics();
     // A file chosen in the dialog, never the open database; empty: none.
     QString chooseFile(QFileDialog::AcceptMode mode, const QString &title, const QString &suggested,
                        const QString &filter);
@@ -58,7 +61,9 @@ private:
     };
     Report report() const;
     PrintedPages reportPages();
-    QList<ComparedSeries> comparedSeries() const;
+    // The chosen series, read once they are known whole; the shown one
+    // where none is chosen and `least` is 1.
+    QList<ComparedSeries> comparedSeries(qsizetype least = 2) const;
 
     QWidget *m_window;
     PagePrinter &m_printer;

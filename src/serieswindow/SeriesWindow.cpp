@@ -399,6 +399,7 @@ void SeriesWindow::buildActions()
     run(m_actions->reportPdf, [this] { m_files->saveReportPdf(); });
     run(m_actions->compare, [this] { m_files->compareSeries(); });
     run(m_actions->comparisonPdf, [this] { m_files->saveComparisonPdf(); });
+    run(m_actions->statisticsCsv, [this] { m_files->exportStatistics(); });
     run(m_actions->close, [this] { close(); });
     run(m_actions->deleteEggs, [this] { deleteEggs(); });
     m_eggs->addAction(m_actions->deleteEggs);

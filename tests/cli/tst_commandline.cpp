@@ -136,6 +136,8 @@ private slots:
     void readingNeverMakesADatabaseNorImportAFolder();
     void nameOfSeveralSeriesNamesNone_data();
     void nameOfSeveralSeriesNamesNone();
+    void seriesAreComparedOldestFirst_data();
+    void seriesAreComparedOldestFirst();
     void systemReasonsAreGermanInAnyLocale_data();
     void systemReasonsAreGermanInAnyLocale();
     void callsLoadOnlyTheLibrariesTheyUse_data();
@@ -249,6 +251,10 @@ void TestCommandLine::wrongUsageExitsWithTwo_data()
     QTest::newRow("export of a name and an ID") << QStringList{"--series-export", "a", "--id", "1", "--csv", "-"}
                                                 << "--series-export";
     QTest::newRow("import without its file") << QStringList{"--series-import"} << "--series-import";
+    QTest::newRow("comparison of no series") << QStringList{"--series-compare", "--csv", "-"} << "--series-compare";
+    QTest::newRow("comparison without output") << QStringList{"--series-compare", "a", "b"} << "--series-compare";
+    QTest::newRow("comparison to two outputs")
+        << QStringList{"--series-compare", "a", "--pdf", "a.pdf", "--csv", "-"} << "--series-compare";
     QTest::newRow("--version with more") << QStringList{"--version", "x"} << "--version";
 }
 
@@ -289,7 +295,8 @@ void TestCommandLine::helpIsAnsweredWhereverItStands()
     QCOMPARE(help.exitCode, 0);
     QVERIFY(help.err.isEmpty());
     for (const char *call : {"Aufruf:", "Haugh --hu", "Haugh --batch", "Haugh --table", "Haugh --series-list",
-                             "Haugh --series-import", "Haugh --series-export", "Haugh --series-report"})
+                             "Haugh --series-import", "Haugh --series-export", "Haugh --series-report",
+                             "Haugh --series-compare"})
         QVERIFY2(help.out.contains(call), call);
     QCOMPARE(run({QStringLiteral("--version")}).out, QByteArray("Haugh " HAUGH_VERSION "\n"));
 }
@@ -354,6 +361,9 @@ void TestCommandLine::readingNeverMakesADatabaseNorImportAFolder_data()
     QTest::newRow("report") << QStringList{"--series-report", "--id", "1", "--pdf", "{dir}/b.pdf", "--database",
                                            "{dir}/m.sqlite"}
                             << missingFile;
+    QTest::newRow("comparison") << QStringList{"--series-compare", "#1", "Stall 2", "--csv", "{dir}/v.csv",
+                                               "--database", "{dir}/m.sqlite"}
+                                << missingFile;
     QTest::newRow("import into a missing folder")
         << QStringList{"--series-import", "{dir}/eier.csv", "--database", "{dir}/neu/m.sqlite"}
         << QStringLiteral("Messreihen können nicht gespeichert werden: {dir}/neu/m.sqlite (den Ordner {dir}/neu "
@@ -419,6 +429,65 @@ void TestCommandLine::nameOfSeveralSeriesNamesNone()
             QCOMPARE(QString::fromUtf8(exported.err), inFolder(answer, dir.path()));
         else if (output.first() == QStringLiteral("--csv"))
             QVERIFY2(exported.out.contains(answer.toUtf8()), exported.out.constData());
+    }
+}
+
+void TestCommandLine::seriesAreComparedOldestFirst_data()
+{
+    QTest::addColumn<QStringList>("asked"); // the series and the output
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("answer"); // standard output, standard error, or a part of the PDF's text
+
+    // Series 1 is "Stall 1" of 5 December, 2 "Stall 1" of the 1st, 3 "Stall 2" of the 3rd.
+    const QString header = QStringLiteral("\uFEFFMessreihe;Datum;Herde/Stall;Alter (Wochen);Anzahl;gültig;Mittelwert;"
+                                          "Standardabweichung;Minimum;Maximum;AA;A;B;AA (%);A (%);B (%)\n");
+    const QString figures = QStringLiteral(";;;2;2;81,40;6,51;76,80;86,00;2;0;0;100,00;0,00;0,00\n");
+    QTest::newRow("table by ID and name, in order of date")
+        << QStringList{"#1", "Stall 2", "--csv", "-"} << 0
+        << header + "Stall 2;2026-12-03" + figures + "Stall 1;2026-12-05" + figures;
+    QTest::newRow("a series named twice is one row")
+        << QStringList{"#3", "--csv", "-", "Stall 2"} << 0 << header + "Stall 2;2026-12-03" + figures;
+    QTest::newRow("pages") << QStringList{"#1", "#2", "Stall 2", "--pdf", "{dir}/v.pdf"} << 0
+                           << "Vergleich von 3 Messreihen";
+    QTest::newRow("an unknown name") << QStringList{"#1", "Stall 9", "--pdf", "{dir}/v.pdf"} << 1
+                                     << "Keine Messreihe „Stall 9“ in {dir}/m.sqlite.\n";
+    QTest::newRow("an unknown ID") << QStringList{"#9", "#1", "--csv", "-"} << 1
+                                   << "Keine Messreihe mit der ID 9 in {dir}/m.sqlite.\n";
+    QTest::newRow("a name two series share")
+        << QStringList{"Stall 1", "Stall 2", "--csv", "-"} << 1
+        << "Messreihe „Stall 1“ in {dir}/m.sqlite ist mehrdeutig: 1, 2; eine davon mit '#ID' oder --id ID nennen.\n";
+    QTest::newRow("a failed write") << QStringList{"#1", "#3", "--csv", "{dir}/fehlt/v.csv"} << 1
+                                    << "Datei kann nicht geschrieben werden: {dir}/fehlt/v.csv (Datei oder "
+                                       "Verzeichnis nicht gefunden)\n";
+}
+
+void TestCommandLine::seriesAreComparedOldestFirst()
+{
+    QFETCH(QStringList, asked);
+    QFETCH(int, exitCode);
+    QFETCH(QString, answer);
+
+    QTemporaryDir dir;
+    const QString database = dir.filePath(QStringLiteral("m.sqlite"));
+    for (const auto &[name, date] : {std::pair{"Stall 1", "2026-12-05"}, std::pair{"Stall 1", "2026-12-01"},
+                                     std::pair{"Stall 2", "2026-12-03"}}) {
+        const QString eggs = eggsOfSeries(dir.path(), QStringLiteral("eier.csv"), QString::fromUtf8(name),
+                                          QString::fromUtf8(date));
+        QCOMPARE(run({"--series-import", eggs, "--database", database}).exitCode, 0);
+    }
+    const Run compared = run(QStringList{"--series-compare", "--database", database} + inFolder(asked, dir.path()));
+    QCOMPARE(compared.exitCode, exitCode);
+    if (exitCode != 0) {
+        QCOMPARE(QString::fromUtf8(compared.err), inFolder(answer, dir.path()));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("v.pdf"))));
+    } else if (asked.contains(QStringLiteral("--pdf"))) {
+        const QString pdf = dir.filePath(QStringLiteral("v.pdf"));
+        QCOMPARE(pdfPageCount(pdf), 1);
+        const QString text = runTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        QVERIFY2(text.contains(answer) && text.contains(QStringLiteral("Seite 1 von 1")), qPrintable(text));
+    } else {
+        QCOMPARE(compared.out, answer.toUtf8()); // the byte-order mark included
+        QVERIFY(compared.err.isEmpty());
     }
 }
 

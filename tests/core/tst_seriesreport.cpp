@@ -354,7 +354,7 @@ void TestSeriesReport::comparisonOnOnePage()
     for (qsizetype s = 0; s < compared.size(); ++s) {
         const SampleStatistics statistics = StatisticsOf(compared[s].eggs, compared[s].head.limits());
         QCOMPARE(means[s], FormatTwoDecimals(statistics.mean(), QStringLiteral(",")));
-        QCOMPARE(text.count(compared[s].head.name), 3); // column, legend, footer
+        QCOMPARE(text.count(compared[s].head.name), 2); // the column's heading, the box plot's label
     }
 }
 

@@ -1086,6 +1086,23 @@ void TestSeriesWindow::chosenSeriesAreCompared()
     const QString text = runTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     QVERIFY2(text.contains(QStringLiteral("Stall Nord")) && text.contains(m_window->document().store().head(m_window->currentSeries()).name),
              qPrintable(text));
+
+    // Their statistics as one table, a row each, the older first.
+    QTimer::singleShot(200, this, [this] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        dialog->setDirectory(m_dir->path());
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    click(QStringLiteral("Statistik exportieren…"));
+    const QString csv = m_dir->filePath(QStringLiteral("Statistik.csv"));
+    QCOMPARE(status(), QStringLiteral("Gespeichert: ") + csv);
+    QFile table(csv);
+    QVERIFY(table.open(QIODevice::ReadOnly));
+    const QStringList rows = QString::fromUtf8(table.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(rows.size(), 3);
+    QVERIFY2(rows[1].startsWith(QStringLiteral("Stall Nord;2026-03-01;;;1;1;76,80;")), qPrintable(rows[1]));
+    QVERIFY2(rows[2].contains(QStringLiteral(";1;1;86,00;0,00;86,00;86,00;1;0;0;100,00;0,00;0,00")), qPrintable(rows[2]));
 }
 
 void TestSeriesWindow::damagedFileShowsNothingOfIt()
