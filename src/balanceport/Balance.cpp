@@ -1,10 +1,15 @@
 #include "Balance.h"
 
+#include "PortHolder.h"
 #include "output/SystemReason.h"
+
+#include <QFile>
 
 #include <algorithm>
 #include <cerrno>
 #include <utility>
+
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -279,13 +284,35 @@ void Balance::tell(const QString &message)
     emit status(message);
 }
 
+QString Balance::refusedPort(int systemError) const
+{
+    // Qt says "permission" both for a port another program holds, by a lock
+    // file or opened exclusively, and for one this user may not open.
+    const QString &port = m_settings.port;
+    const auto held = [](const PortHolder &holder) {
+        return holder.program.isEmpty()
+                   ? QStringLiteral("von einem anderen Programm belegt (PID %1)").arg(holder.pid)
+                   : QStringLiteral("belegt von %1 (PID %2)").arg(holder.program).arg(holder.pid);
+    };
+    if (const std::optional<PortHolder> locker = PortLockedBy(port))
+        return held(*locker);
+    if (systemError == EACCES ||
+        (::access(QFile::encodeName(port).constData(), R_OK | W_OK) != 0 && errno == EACCES))
+        return QStringLiteral("keine Berechtigung (Gruppe dialout?)");
+    if (const std::optional<PortHolder> opener = PortOpenedBy(port))
+        return held(*opener);
+    if (systemError == EBUSY)
+        return QStringLiteral("von einem anderen Programm belegt");
+    return QStringLiteral("nicht zu öffnen (%1)").arg(m_port.errorString());
+}
+
 QString Balance::portProblem(int systemError) const
 {
     switch (m_port.error()) {
     case QSerialPort::DeviceNotFoundError:
         return QStringLiteral("Anschluss nicht vorhanden");
     case QSerialPort::PermissionError:
-        return QStringLiteral("keine Berechtigung, oder ein anderes Programm hat ihn offen (Gruppe dialout?)");
+        return refusedPort(systemError);
     case QSerialPort::OpenError:
         return QStringLiteral("schon geöffnet");
     case QSerialPort::ResourceError:

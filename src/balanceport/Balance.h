@@ -71,6 +71,9 @@ private:
     // Why the port failed, in German; `systemError` is errno where the
     // failing call was the program's own.
     QString portProblem(int systemError = 0) const;
+    // Why the port may not be opened: held by another program (named where
+    // the system tells it), or not this user's to open.
+    QString refusedPort(int systemError) const;
     QString retrying() const;
 
     BalanceSettings m_settings;

@@ -1059,27 +1059,34 @@ void TestCommandLine::weighPrintsTheWeightAsStored_data()
     QTest::addColumn<QString>("out");
     QTest::addColumn<QString>("err"); // how it begins
     QTest::addColumn<int>("exitCode");
-    QTest::addColumn<bool>("plugged");
+    QTest::addColumn<QString>("port"); // plugged, missing, held (by another program), denied (to this user)
 
     const QString de = QStringLiteral("de_DE.UTF-8");
     for (const BalanceProtocol protocol : BalanceProtocols()) {
         const BalanceLinesOf lines = BalanceLinesOf::protocol(protocol);
         QTest::newRow(qPrintable(BalanceProtocolName(protocol) + QStringLiteral(" settling, then stable")))
-            << protocol << QByteArrayList{lines.unstable, lines.stable} << de << "62,75\n" << "" << 0 << true;
+            << protocol << QByteArrayList{lines.unstable, lines.stable} << de << "62,75\n" << "" << 0 << "plugged";
     }
     const BalanceLinesOf sics = BalanceLinesOf::protocol(BalanceProtocol::MtSics);
     QTest::newRow("the user's separator") << BalanceProtocol::MtSics << QByteArrayList{sics.stable}
-                                          << QStringLiteral("en_US.UTF-8") << "62.75\n" << "" << 0 << true;
+                                          << QStringLiteral("en_US.UTF-8") << "62.75\n" << "" << 0 << "plugged";
     QTest::newRow("overload") << BalanceProtocol::MtSics << QByteArrayList{sics.overload} << de << ""
-                              << "Waage überlastet\n" << 1 << true;
+                              << "Waage überlastet\n" << 1 << "plugged";
     QTest::newRow("another unit") << BalanceProtocol::MtSics << QByteArrayList{sics.kilograms} << de << ""
-                                  << "Waage meldet kg statt g\n" << 1 << true;
+                                  << "Waage meldet kg statt g\n" << 1 << "plugged";
     QTest::newRow("silence") << BalanceProtocol::MtSics << QByteArrayList{QByteArray()} << de << ""
-                             << "Waage antwortet nicht (3 s ohne Antwort" << 1 << true;
+                             << "Waage antwortet nicht (3 s ohne Antwort" << 1 << "plugged";
     QTest::newRow("no such port") << BalanceProtocol::Sbi << QByteArrayList{} << de << ""
-                                  << "Waage an {dir}/waage nicht verbunden: Anschluss nicht vorhanden\n" << 1 << false;
+                                  << "Waage an {dir}/waage nicht verbunden: Anschluss nicht vorhanden\n" << 1 << "missing";
     QTest::newRow("below zero") << BalanceProtocol::MtSics << QByteArrayList{"S S    -62.75 g\r\n"} << de << ""
-                                << "Waage zeigt -62.75 g – bitte tarieren\n" << 1 << true;
+                                << "Waage zeigt -62.75 g – bitte tarieren\n" << 1 << "plugged";
+    // Qt calls both a lack of permission; only the second is one.
+    QTest::newRow("port held by another program")
+        << BalanceProtocol::MtSics << QByteArrayList{QByteArray()} << de << ""
+        << "Waage an {dir}/waage nicht verbunden: belegt von Haugh (PID {pid})\n" << 1 << "held";
+    QTest::newRow("port not the user's") << BalanceProtocol::MtSics << QByteArrayList{sics.stable} << de << ""
+                                         << "Waage an {dir}/waage nicht verbunden: keine Berechtigung (Gruppe dialout?)\n"
+                                         << 1 << "denied";
 }
 
 // A script's weighing: the stable reading as the window stores it, or why
@@ -1092,20 +1099,43 @@ void TestCommandLine::weighPrintsTheWeightAsStored()
     QFETCH(QString, out);
     QFETCH(QString, err);
     QFETCH(int, exitCode);
-    QFETCH(bool, plugged);
+    QFETCH(QString, port);
 
     QTemporaryDir folder;
-    const QString port = folder.filePath(QStringLiteral("waage"));
+    const QString link = folder.filePath(QStringLiteral("waage"));
+    const QStringList arguments{"--wiegen", link, "--protokoll", BalanceProtocolName(protocol)};
     std::optional<SimulatedBalance> balance;
-    if (plugged) {
-        balance.emplace(port, protocol);
+    if (port != QStringLiteral("missing")) {
+        balance.emplace(link, protocol);
         balance->answer(replies);
     }
-    const Run answer = run({"--wiegen", port, "--protokoll", BalanceProtocolName(protocol)}, locale);
+    Setting setting;
+    setting.locale = locale;
+    // Another weighing holds the port while its silent balance keeps it
+    // waiting for an answer.
+    QProcess holder;
+    if (port == QStringLiteral("held")) {
+        holder.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+        holder.start(QStringLiteral(HAUGH_PROGRAM), arguments);
+        QTRY_VERIFY_WITH_TIMEOUT(balance->requests() > 0, 10000);
+        err.replace(QStringLiteral("{pid}"), QString::number(holder.processId()));
+    }
+    if (port == QStringLiteral("denied")) {
+        // The device is root's (root:tty, 0620) as root opened it; nobody
+        // is not in its group. Another user takes its own away.
+        QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                         QFile::ExeGroup | QFile::ExeOther));
+        if (::geteuid() != 0)
+            QVERIFY(::chmod(QFile::encodeName(QFileInfo(link).canonicalFilePath()).constData(), 0) == 0);
+        setting.unprivileged = true;
+    }
+    const Run answer = run(arguments, setting);
     QCOMPARE(QString::fromUtf8(answer.out), out);
     QVERIFY2(err.isEmpty() ? answer.err.isEmpty() : QString::fromUtf8(answer.err).startsWith(inFolder(err, folder.path())),
              answer.err.constData());
     QCOMPARE(answer.exitCode, exitCode);
+    if (holder.state() != QProcess::NotRunning)
+        QVERIFY(holder.waitForFinished(10000));
 }
 
 HAUGH_TEST_MAIN(TestCommandLine)
