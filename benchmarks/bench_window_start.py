@@ -103,7 +103,7 @@ def main():
             balance = subprocess.Popen([simulator, port, "mt-sics"])
             while not os.path.islink(port):
                 time.sleep(0.01)
-            settings = os.path.join(work, ".config", "Unknown Organization")
+            settings = os.path.join(work, ".config", "Haugh")
             os.makedirs(settings, exist_ok=True)
             with open(os.path.join(settings, "Haugh.conf"), "a", encoding="utf-8") as f:
                 f.write(f"\n[Waage]\nanschluss={port}\nprotokoll=mt-sics\n")
