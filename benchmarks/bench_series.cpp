@@ -9,11 +9,31 @@
 #include "FlockView.h"
 #include "PagePrinter.h"
 
+#include "HistoryDialog.h"
+
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QTableView>
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QThread>
 #include <QTemporaryDir>
+
+namespace {
+
+qint64 residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+} // namespace
 
 // The series: the window opening on a large database, recording an egg with
 // its commit, the statistics of a large series and a report to PDF. The
@@ -26,6 +46,7 @@ private slots:
     void cleanupTestCase() { StoreEngines::stopServer(); }
     void openWindowOn100000Eggs();
     void openWindowOnAnEmptyDatabase();
+    void wholeHistoryOf100000Eggs();
     void openStoreOn100000Eggs();
     void listOf2000SeriesWithoutCounts();
     void searchKeystrokeOn100000Eggs();
@@ -260,6 +281,25 @@ void BenchSeries::openWindowOn100000Eggs()
         window.show();
         QCoreApplication::processEvents();
     }
+}
+
+void BenchSeries::wholeHistoryOf100000Eggs()
+{
+    // "Verlauf" of every series: 102,000 rows of history, shown and scrolled
+    // to its end; the memory it takes is the resident size it adds.
+    SeriesDocument document(std::make_unique<SeriesStore>(largeDatabase()));
+    const qint64 before = residentKiB();
+    qint64 added = 0;
+    QBENCHMARK {
+        HistoryDialog dialog(document, 0, 0);
+        dialog.show();
+        QCoreApplication::processEvents();
+        auto *table = dialog.findChild<QTableView *>();
+        table->scrollToBottom();
+        QCoreApplication::processEvents();
+        added = residentKiB() - before;
+    }
+    qInfo("whole history of 100,000 eggs: %lld KiB more resident memory while shown", added);
 }
 
 void BenchSeries::openWindowOnAnEmptyDatabase()

@@ -3,6 +3,7 @@
 // a table of their statistics, on the series database.
 
 #include "Command.h"
+#include "LabSettings.h"
 
 #include "HaughError.h"
 #include "OffscreenApplication.h"
@@ -209,6 +210,7 @@ int RunSeries(const QString &command, const Arguments &given, char *program)
         return 0;
     }
     const OffscreenApplication application(program); // the report's fonts
-    SaveOutput(SeriesReportPdf(head, eggs, ChangesAfterRecording(store.history(series))), *target);
+    SaveOutput(SeriesReportPdf(head, eggs, ChangesAfterRecording(store.history(series)), LoadLabHead(&store)),
+               *target);
     return 0;
 }

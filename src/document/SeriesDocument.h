@@ -51,6 +51,9 @@ public:
     // Where a file dialog for another database opens: beside this file.
     QString folder() const;
     QList<HistoryEntry> wholeHistory() const { return m_store->wholeHistory(); }
+    qint64 historyCount() const { return m_store->historyCount(); }
+    QList<HistoryEntry> historyPage(qint64 offset, int count) const { return m_store->historyPage(offset, count); }
+    QHash<qint64, QString> seriesNames(const QSet<qint64> &series) const { return m_store->seriesNames(series); }
     QList<SeriesSummary> listSeriesHeads() const { return m_store->listSeriesHeads(); }
     std::function<QHash<qint64, SeriesSummary>()> countingElsewhere(const AlarmLimits &limits) const
     {

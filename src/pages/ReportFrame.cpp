@@ -24,6 +24,12 @@ QString ReportProgramText()
     return QStringLiteral("Haugh %1").arg(HaughVersion());
 }
 
+QString ReportTitle(const LabHead &lab, const QString &title)
+{
+    const QString name = lab.name.simplified();
+    return name.isEmpty() ? title : QStringLiteral("%1 – %2").arg(name, title);
+}
+
 void SetReportFont(QPainter &painter, qreal points, bool bold)
 {
     QFont font(QStringLiteral("Arial"));

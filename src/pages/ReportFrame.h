@@ -8,6 +8,8 @@
 // adds the program with its version and "Seite N von M", in black on every
 // page, so that a page sent on alone still says where it belongs.
 
+#include "eggs/Eggs.h"
+
 #include <QRectF>
 #include <QString>
 
@@ -32,6 +34,9 @@ struct ReportFrameTexts {
     QString date;  // the head line's right, e.g. "01.12.2026"
     QString about; // the footer's left, e.g. "Messreihe Stall 3, 01.12.2026"
 };
+
+// The head line's left: the lab's name before the title where it has one.
+QString ReportTitle(const LabHead &lab, const QString &title);
 
 // Paints the head line and the footer of page `page` of `pages`, in black.
 void PaintReportFrame(QPainter &painter, const ReportGeometry &geometry, const ReportFrameTexts &texts, int page,

@@ -224,24 +224,56 @@ QStringList changeRow(const HistoryRow &row, bool named)
 struct Summary {
     const SeriesHead &head;
     const QList<EvaluatedEgg> &eggs;
+    const LabHead &lab;
 
     static constexpr int kRemarkLines = 3; // at most; a longer remark is cut
+    static constexpr qreal kSignature = 24; // the signature block's height
 
     struct Field {
         QString name;
         QString value;
-        int lines; // 1, or 0 for the remark's own
     };
-    QList<Field> fields() const
+    // What was sampled on the left, with what on the right, row by row.
+    QList<Field> leftFields() const
     {
-        return {{QStringLiteral("Datum"), ReportDateText(head.date), 1},
-                {QStringLiteral("Herde/Stall"), head.flock, 1},
-                {QStringLiteral("Alter der Herde (Wochen)"), head.ageWeeks, 1},
-                {QStringLiteral("Prüfer"), head.examiner, 1},
-                {QStringLiteral("Bemerkung"), head.remark, 0}};
+        return {{QStringLiteral("Datum"), ReportDateText(head.date)},
+                {QStringLiteral("Herde/Stall"), head.flock},
+                {QStringLiteral("Alter (Wochen)"), head.ageWeeks},
+                {QStringLiteral("Prüfer"), head.examiner}};
+    }
+    QList<Field> rightFields() const
+    {
+        return {{QStringLiteral("Probe/Auftrag"), head.sample},
+                {QStringLiteral("Waage"), head.balance},
+                {QStringLiteral("Höhenmessgerät"), head.gauge}};
+    }
+    bool hasLab() const { return !lab.name.trimmed().isEmpty(); }
+    // "Labor Nord · Hauptstraße 1, 12345 Musterstadt · Akkreditierung D-PL-1"
+    QString labLine() const
+    {
+        QStringList parts{lab.name.simplified()};
+        const QString address = QString(lab.address).replace(u'\n', QStringLiteral(", ")).simplified();
+        if (!address.isEmpty())
+            parts << address;
+        if (!lab.accreditation.trimmed().isEmpty())
+            parts << QStringLiteral("Akkreditierung %1").arg(lab.accreditation.simplified());
+        return parts.join(QStringLiteral(" · "));
+    }
+    // The day the last egg was recorded, for whoever examined the series;
+    // the series' own date where no egg says when.
+    QDate lastEggDay() const
+    {
+        QDateTime last;
+        for (const EvaluatedEgg &egg : eggs) {
+            if (egg.egg.recorded.isValid() && (!last.isValid() || egg.egg.recorded > last))
+                last = egg.egg.recorded;
+        }
+        return last.isValid() ? last.toLocalTime().date() : head.date;
     }
 
-    static qreal valueLeft(const ReportGeometry &geometry) { return geometry.body.left() + 50 * geometry.mm; }
+    static qreal valueLeft(const ReportGeometry &geometry) { return geometry.body.left() + 30 * geometry.mm; }
+    static qreal rightLeft(const ReportGeometry &geometry) { return geometry.body.left() + 95 * geometry.mm; }
+    static qreal rightValueLeft(const ReportGeometry &geometry) { return geometry.body.left() + 125 * geometry.mm; }
 
     // The remark word-wrapped into at most kRemarkLines, the last cut with "…".
     QStringList remarkLines(QPainter &painter, const ReportGeometry &geometry) const
@@ -281,8 +313,9 @@ struct Summary {
     {
         const qreal mm = geometry.mm;
         Heights heights;
-        heights.fixed = 10 * mm + qreal(fields().size() - 1 + remarkLines(painter, geometry).size()) * 5 * mm +
-                        kGap * mm + 38 * mm + 2 * (kGap * mm + 7 * mm);
+        heights.fixed = 10 * mm + (hasLab() ? 5 * mm : 0) +
+                        qreal(leftFields().size() + remarkLines(painter, geometry).size()) * 5 * mm + kGap * mm +
+                        38 * mm + 2 * (kGap * mm + 7 * mm) + kGap * mm + kSignature * mm;
         heights.chart = std::min(kChart * mm, (geometry.content.height() - heights.fixed) / 2);
         return heights;
     }
@@ -306,21 +339,34 @@ struct Summary {
                          titleMetrics.elidedText(QStringLiteral("Messreihe: %1").arg(head.name), Qt::ElideRight,
                                                  body.width()));
         y += 10 * mm;
+        if (hasLab()) {
+            SetReportFont(painter, 9);
+            const QFontMetricsF labMetrics(painter.font());
+            painter.drawText(QPointF(body.left(), y + 2 * mm),
+                             labMetrics.elidedText(labLine(), Qt::ElideRight, body.width()));
+            y += 5 * mm;
+        }
 
         const QStringList remark = remarkLines(painter, geometry);
         SetReportFont(painter, 10);
         const QFontMetricsF metrics(painter.font());
-        const qreal left = valueLeft(geometry);
-        for (const Field &field : fields()) {
-            painter.drawText(QPointF(body.left(), y + 4 * mm), field.name + u':');
-            const QStringList lines =
-                field.lines == 1 ? QStringList{metrics.elidedText(QString(field.value).replace(u'\n', u' '),
-                                                                  Qt::ElideRight, body.right() - left)}
-                                 : remark;
-            for (const QString &line : lines) {
-                painter.drawText(QPointF(left, y + 4 * mm), line);
-                y += 5 * mm;
+        const auto column = [&](const QList<Field> &fields, qreal nameLeft, qreal valueLeft, qreal right) {
+            qreal rowY = y;
+            for (const Field &field : fields) {
+                painter.drawText(QPointF(nameLeft, rowY + 4 * mm), field.name + u':');
+                painter.drawText(QPointF(valueLeft, rowY + 4 * mm),
+                                 metrics.elidedText(QString(field.value).replace(u'\n', u' '), Qt::ElideRight,
+                                                    right - valueLeft));
+                rowY += 5 * mm;
             }
+        };
+        column(leftFields(), body.left(), valueLeft(geometry), rightLeft(geometry) - 3 * mm);
+        column(rightFields(), rightLeft(geometry), rightValueLeft(geometry), body.right());
+        y += qreal(leftFields().size()) * 5 * mm;
+        painter.drawText(QPointF(body.left(), y + 4 * mm), QStringLiteral("Bemerkung:"));
+        for (const QString &line : remark) {
+            painter.drawText(QPointF(valueLeft(geometry), y + 4 * mm), line);
+            y += 5 * mm;
         }
         y += kGap * mm;
 
@@ -340,6 +386,39 @@ struct Summary {
                                       : QStringLiteral("HU über dem Eigewicht (%1 gültige Eier)").arg(points.size()));
         SetReportFont(painter, 8);
         PaintHuOverWeight(painter, QRectF(body.left(), y + 7 * mm, body.width(), chart), points, head.limits());
+        y += 7 * mm + chart + kGap * mm;
+        paintSignatures(painter, geometry, y);
+    }
+
+    // Who examined the series and when, and room for whoever releases it.
+    void paintSignatures(QPainter &painter, const ReportGeometry &geometry, qreal top) const
+    {
+        const qreal mm = geometry.mm;
+        const qreal width = (geometry.body.width() - 10 * mm) / 2;
+        const auto block = [&](qreal left, const QString &title, const QString &name, const QString &date) {
+            black(painter);
+            painter.drawRect(QRectF(left, top, width, kSignature * mm));
+            SetReportFont(painter, 10, true);
+            painter.drawText(QPointF(left + 2 * mm, top + 5.5 * mm), title);
+            SetReportFont(painter, 9);
+            const QFontMetricsF metrics(painter.font());
+            const qreal valueLeft = left + 24 * mm;
+            const auto line = [&](qreal baseline, const QString &label, const QString &value) {
+                painter.drawText(QPointF(left + 2 * mm, baseline), label);
+                if (value.isEmpty())
+                    painter.drawLine(QPointF(valueLeft, baseline + 0.5 * mm),
+                                     QPointF(left + width - 3 * mm, baseline + 0.5 * mm));
+                else
+                    painter.drawText(QPointF(valueLeft, baseline),
+                                     metrics.elidedText(value, Qt::ElideRight, left + width - 3 * mm - valueLeft));
+            };
+            line(top + 11 * mm, QStringLiteral("Name:"), name);
+            line(top + 16 * mm, QStringLiteral("Datum:"), date);
+            line(top + 22 * mm, QStringLiteral("Unterschrift:"), {});
+        };
+        block(geometry.body.left(), QStringLiteral("Geprüft"), head.examiner.simplified(),
+              ReportDateText(lastEggDay()));
+        block(geometry.body.left() + width + 10 * mm, QStringLiteral("Freigegeben"), {}, {});
     }
 
     // The statistics at the left, the grades with their shares at the right.
@@ -348,21 +427,39 @@ struct Summary {
         const qreal mm = geometry.mm;
         const qreal left = geometry.body.left();
         const QList<StatisticsRow> table = SeriesStatisticsTable(StatisticsOf(eggs, head.limits()), DecimalChar());
-        paintTitle(painter, geometry, top, QStringLiteral("Statistik der HU"));
-        SetReportFont(painter, 10);
+        const SeriesMeasures measures = MeasuresOf(eggs);
+        const QList<StatisticsRow> weight = MeasureStatisticsTable(QString(), measures.weight, DecimalChar());
+        const QList<StatisticsRow> height = MeasureStatisticsTable(QString(), measures.height, DecimalChar());
+        paintTitle(painter, geometry, top, QStringLiteral("Statistik"));
         const auto right = [&](qreal x, qreal baseline, const QString &text) {
             painter.drawText(QPointF(x - QFontMetricsF(painter.font()).horizontalAdvance(text), baseline), text);
         };
+        // The HU's figures, and beside them those of the weight and the
+        // height of the same (valid) eggs.
+        const qreal columns[3] = {left + 55 * mm, left + 73 * mm, left + 90 * mm};
         qreal y = top + 8 * mm;
-        for (const QString &name : {QStringLiteral("Anzahl"), QStringLiteral("Mittelwert"),
-                                    QStringLiteral("Standardabweichung"), QStringLiteral("Variationskoeffizient (%)"),
-                                    QStringLiteral("Minimum"), QStringLiteral("Maximum")}) {
+        SetReportFont(painter, 9, true);
+        right(columns[0], y + 4 * mm, QStringLiteral("HU"));
+        right(columns[1], y + 4 * mm, QStringLiteral("Gewicht (g)"));
+        right(columns[2], y + 4 * mm, QStringLiteral("Höhe (mm)"));
+        painter.drawLine(QPointF(left, y + 5 * mm), QPointF(columns[2], y + 5 * mm));
+        y += 5 * mm;
+        SetReportFont(painter, 9);
+        const QString count = StatisticsValue(table, QStringLiteral("Anzahl"));
+        painter.drawText(QPointF(left, y + 4 * mm), QStringLiteral("Anzahl"));
+        right(columns[2], y + 4 * mm, count);
+        y += 5 * mm;
+        for (const QString &name : {QStringLiteral("Mittelwert"), QStringLiteral("Standardabweichung"),
+                                    QStringLiteral("Minimum"), QStringLiteral("Maximum"),
+                                    QStringLiteral("Variationskoeffizient (%)")}) {
             painter.drawText(QPointF(left, y + 4 * mm), name);
-            right(left + 82 * mm, y + 4 * mm, StatisticsValue(table, name));
+            right(columns[0], y + 4 * mm, StatisticsValue(table, name));
+            right(columns[1], y + 4 * mm, StatisticsValue(weight, QLatin1Char(' ') + name));
+            right(columns[2], y + 4 * mm, StatisticsValue(height, QLatin1Char(' ') + name));
             y += 5 * mm;
         }
 
-        const qreal grades = left + 95 * mm;
+        const qreal grades = left + 97 * mm;
         paintTitle(painter, grades, top, mm, QStringLiteral("Klassen"));
         SetReportFont(painter, 10);
         const GradeLimits limits = head.limits();
@@ -381,16 +478,16 @@ struct Summary {
         y = top + 8 * mm;
         const auto row = [&](const QStringList &texts) {
             painter.drawText(QPointF(grades, y + 4 * mm), texts[0]);
-            painter.drawText(QPointF(grades + 17 * mm, y + 4 * mm), texts[1]);
-            right(grades + 62 * mm, y + 4 * mm, texts[2]);
-            right(grades + 80 * mm, y + 4 * mm, texts[3]);
+            painter.drawText(QPointF(grades + 15 * mm, y + 4 * mm), texts[1]);
+            right(grades + 60 * mm, y + 4 * mm, texts[2]);
+            right(grades + 78 * mm, y + 4 * mm, texts[3]);
             y += 5 * mm;
         };
-        SetReportFont(painter, 10, true);
+        SetReportFont(painter, 9, true);
         row(heading);
-        painter.drawLine(QPointF(grades, y + 0.5 * mm), QPointF(grades + 80 * mm, y + 0.5 * mm));
+        painter.drawLine(QPointF(grades, y + 0.5 * mm), QPointF(grades + 78 * mm, y + 0.5 * mm));
         y += 1 * mm;
-        SetReportFont(painter, 10);
+        SetReportFont(painter, 9);
         for (const QStringList &texts : rows)
             row(texts);
     }
@@ -410,13 +507,13 @@ void paintFootnote(QPainter &painter, const ReportGeometry &geometry, qreal top,
 } // namespace
 
 void PaintSeriesReport(QPainter &painter, QPagedPaintDevice &device, const SeriesHead &head,
-                       const QList<EvaluatedEgg> &eggs, const QList<HistoryEntry> &changes)
+                       const QList<EvaluatedEgg> &eggs, const QList<HistoryEntry> &changes, const LabHead &lab)
 {
     const ReportGeometry geometry = ReportGeometryOf(device);
     const QList<HistoryRow> changeRows = HistoryRows(WithoutUndoneSteps(changes));
 
     Planner planner(geometry);
-    const Summary summary{head, eggs};
+    const Summary summary{head, eggs, lab};
     planner.place(Piece{Piece::Kind::Summary, 0, 0, 0, false, false}, summary.height(painter, geometry));
     // The table after the summary only when it fits there whole.
     planner.placeTable(Piece::Kind::Eggs, eggs.size(), std::max<qsizetype>(1, eggs.size()), false);
@@ -426,7 +523,7 @@ void PaintSeriesReport(QPainter &painter, QPagedPaintDevice &device, const Serie
     const Plan plan = planner.plan();
 
     const QString date = ReportDateText(head.date);
-    const ReportFrameTexts frame{QStringLiteral("Messreihe %1").arg(head.name), date,
+    const ReportFrameTexts frame{ReportTitle(lab, QStringLiteral("Messreihe %1").arg(head.name)), date,
                                  date.isEmpty() ? QStringLiteral("Messreihe %1").arg(head.name)
                                                 : QStringLiteral("Messreihe %1, %2").arg(head.name, date)};
     for (qsizetype page = 0; page < plan.size(); ++page) {
@@ -470,14 +567,15 @@ void PaintSeriesReport(QPainter &painter, QPagedPaintDevice &device, const Serie
     }
 }
 
-QByteArray SeriesReportPdf(const SeriesHead &head, const QList<EvaluatedEgg> &eggs, const QList<HistoryEntry> &changes)
+QByteArray SeriesReportPdf(const SeriesHead &head, const QList<EvaluatedEgg> &eggs, const QList<HistoryEntry> &changes,
+                           const LabHead &lab)
 {
     return PdfBytes(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)), 300,
                     QStringLiteral("Messreihe %1").arg(head.name), [&](QPdfWriter &writer) {
                         QPainter painter;
                         if (!painter.begin(&writer))
                             throw EHaughError::pageNotFinished();
-                        PaintSeriesReport(painter, writer, head, eggs, changes);
+                        PaintSeriesReport(painter, writer, head, eggs, changes, lab);
                         FinishPage(painter);
                     });
 }

@@ -7,7 +7,10 @@
 #include "eggs/Measurement.h"
 #include "eggs/SeriesRules.h"
 
+#include "eggs/Evaluation.h"
+
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,11 +19,23 @@
 EntryRow::EntryRow(std::function<QList<EggRecord>()> shownEggs, std::function<qint64()> makeSeries, QWidget *parent)
     : QWidget(parent), m_shownEggs(std::move(shownEggs)), m_makeSeries(std::move(makeSeries))
 {
-    auto *entry = new QHBoxLayout(this);
-    entry->setContentsMargins(0, 0, 0, 0);
+    auto *rows = new QVBoxLayout(this);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(2);
+    auto *entry = new QHBoxLayout;
+    rows->addLayout(entry);
+    // The question about a value outside the range, where the eye is.
+    m_question = new QLabel(this);
+    m_question->setAccessibleName(QStringLiteral("Rückfrage"));
+    m_question->setStyleSheet(QStringLiteral("QLabel { background: #fff3cd; color: #5c3c00; padding: 3px; }"));
+    m_question->setWordWrap(true);
+    m_question->hide();
+    rows->addWidget(m_question);
     m_ident = NamedField(QStringLiteral("Kennung"), this);
     m_weight = NamedField(QStringLiteral("Gewicht"), this);
     m_height = NamedField(QStringLiteral("Eiklarhöhe"), this);
+    m_remark = NamedField(QStringLiteral("Bemerkung zum Ei"), this);
+    m_remark->setToolTip(QStringLiteral("Bemerkung zum Ei; Enter erfasst es"));
     auto *recordButton = NamedButton(QStringLiteral("Erfassen"), this);
     m_record = recordButton;
     // Out of the tab order: Tab goes from the weight to the height.
@@ -35,6 +50,8 @@ EntryRow::EntryRow(std::function<QList<EggRecord>()> shownEggs, std::function<qi
     entry->addWidget(weigh);
     entry->addWidget(Caption(QStringLiteral("Eiklarhöhe (mm)"), m_height, this));
     entry->addWidget(m_height);
+    entry->addWidget(Caption(QStringLiteral("Bemerkung"), m_remark, this));
+    entry->addWidget(m_remark, 1);
     entry->addWidget(recordButton);
     // Room for a balance's "100,255", and as much for the height.
     for (QLineEdit *edit : {m_weight, m_height})
@@ -42,7 +59,10 @@ EntryRow::EntryRow(std::function<QList<EggRecord>()> shownEggs, std::function<qi
     connect(weigh, &QPushButton::clicked, this, &EntryRow::weighRequested);
     // A refused text stays marked until it is typed over.
     for (QLineEdit *edit : {m_weight, m_height})
-        connect(edit, &QLineEdit::textEdited, edit, [edit] { UnmarkField(edit); });
+        connect(edit, &QLineEdit::textEdited, edit, [this, edit] {
+            UnmarkField(edit);
+            dropQuestion(); // asked of other values
+        });
     // Enter in the weight moves on; Enter in the height records the egg, as
     // a gauge that types a value and Enter expects. A height left from a
     // refused egg is selected, so that the next one replaces it.
@@ -55,19 +75,21 @@ EntryRow::EntryRow(std::function<QList<EggRecord>()> shownEggs, std::function<qi
         m_height->selectAll();
     });
     connect(m_height, &QLineEdit::returnPressed, this, Guarded([this] { record(); }));
+    connect(m_remark, &QLineEdit::returnPressed, this, Guarded([this] { record(); }));
     connect(recordButton, &QPushButton::clicked, this, Guarded([this] { record(); }));
     m_weight->installEventFilter(this);
     m_height->installEventFilter(this);
+    m_remark->installEventFilter(this);
 }
 
 QList<QWidget *> EntryRow::tabOrder() const
 {
-    return {m_ident, m_weight, m_height, m_record};
+    return {m_ident, m_weight, m_height, m_remark, m_record};
 }
 
 QList<QWidget *> EntryRow::editing() const
 {
-    return {m_ident, m_weight, m_weigh, m_height, m_record};
+    return {m_ident, m_weight, m_weigh, m_height, m_remark, m_record};
 }
 
 void EntryRow::setDocument(SeriesDocument *document)
@@ -107,7 +129,7 @@ bool EntryRow::hasTyped()
     keepEntry();
     bool typed = false;
     for (const Entry &entry : std::as_const(m_entries))
-        typed |= !entry.weight.isEmpty() || !entry.height.isEmpty();
+        typed |= !entry.weight.isEmpty() || !entry.height.isEmpty() || !entry.remark.isEmpty();
     return typed;
 }
 
@@ -115,13 +137,15 @@ void EntryRow::clearMeasurements()
 {
     m_weight->clear();
     m_height->clear();
+    m_remark->clear();
+    dropQuestion();
 }
 
 void EntryRow::keepEntry()
 {
-    const Entry entry{m_ident->text(), m_weight->text(), m_height->text(), m_proposedIdent};
+    const Entry entry{m_ident->text(), m_weight->text(), m_height->text(), m_remark->text(), m_proposedIdent};
     // A series with nothing typed starts from its own next Kennung again.
-    if (entry.weight.isEmpty() && entry.height.isEmpty() && entry.ident == entry.proposedIdent)
+    if (entry.weight.isEmpty() && entry.height.isEmpty() && entry.remark.isEmpty() && entry.ident == entry.proposedIdent)
         m_entries.remove(m_series);
     else
         m_entries.insert(m_series, entry);
@@ -132,8 +156,10 @@ void EntryRow::restoreEntry()
     const Entry entry = m_entries.take(m_series);
     for (QLineEdit *edit : {m_weight, m_height})
         UnmarkField(edit);
+    dropQuestion();
     m_weight->setText(entry.weight);
     m_height->setText(entry.height);
+    m_remark->setText(entry.remark);
     if (entry.ident.isEmpty() && entry.proposedIdent.isEmpty()) {
         proposeIdent(identAfterEggs());
     } else {
@@ -179,6 +205,7 @@ void EntryRow::record()
     egg.ident = m_ident->text();
     egg.weight = m_weight->text();
     egg.height = m_height->text();
+    egg.remark = m_remark->text();
     // Refused where it is typed, by the rule every stored measurement
     // follows: nothing is stored.
     for (const auto &[field, name] : {std::pair{m_weight, QStringLiteral("Gewicht")},
@@ -186,13 +213,17 @@ void EntryRow::record()
         if (const QString problem = MeasurementProblem(name, field->text()); !problem.isEmpty())
             return refuse(field, problem);
     }
+    if (const std::optional<QChar> control = ControlCharacterIn(egg.remark))
+        return refuse(m_remark, ControlCharacterProblem(QStringLiteral("Bemerkung"), *control));
+    if (askedAboutRange(egg))
+        return;
     if (!m_series)
         m_makeSeries(); // the head typed so far is the new series' head
     // Sent again unchanged after a failure, it keeps the moment of its first
     // sending: a server that stored it but whose answer was lost then
     // returns that egg instead of storing it twice.
     const bool again = m_unsent && m_unsent->ident == egg.ident && m_unsent->weight == egg.weight &&
-                       m_unsent->height == egg.height && m_unsentSeries == m_series;
+                       m_unsent->height == egg.height && m_unsent->remark == egg.remark && m_unsentSeries == m_series;
     egg.recorded = again ? m_unsent->recorded : QDateTime::currentDateTimeUtc();
     m_unsent = egg;
     m_unsentSeries = m_series;
@@ -238,12 +269,50 @@ void EntryRow::record()
     // bring the recorded values back for a second recording.
     m_weight->setText({});
     m_height->setText({});
+    m_remark->setText({});
+    dropQuestion();
     m_weight->setFocus();
     emit recorded(stored, movedOn);
 }
 
+bool EntryRow::askedAboutRange(const EggRecord &egg)
+{
+    const RangeProblem outside = OutsideRange(egg.weight, egg.height);
+    const QString values = egg.weight + u'\n' + egg.height;
+    if (outside.text.isEmpty() || m_askedFor == values)
+        return false;
+    m_askedFor = values;
+    QLineEdit *field = outside.weight ? m_weight : m_height;
+    MarkField(field, outside.text);
+    m_askedField = field;
+    m_question->setText(outside.text + QStringLiteral(" – Enter speichert trotzdem, Esc korrigiert"));
+    m_question->show();
+    if (!m_height->hasFocus() && !m_remark->hasFocus())
+        m_height->setFocus();
+    return true;
+}
+
+void EntryRow::dropQuestion()
+{
+    m_askedFor.clear();
+    m_question->hide();
+    if (m_askedField)
+        UnmarkField(std::exchange(m_askedField, nullptr));
+}
+
 bool EntryRow::eventFilter(QObject *watched, QEvent *event)
 {
+    // Esc answers the question: the value out of range is corrected.
+    if (event->type() == QEvent::KeyPress && !m_askedFor.isEmpty() &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape &&
+        (watched == m_weight || watched == m_height || watched == m_remark)) {
+        const bool weight = OutsideRange(m_weight->text(), m_height->text()).weight;
+        dropQuestion();
+        QLineEdit *field = weight ? m_weight : m_height;
+        field->setFocus();
+        field->selectAll();
+        return true;
+    }
     // With the entry row empty, Ctrl+Z and Ctrl+Shift+Z are the series'
     // undo and redo, as in a spreadsheet outside a cell; a field with text
     // keeps its own.

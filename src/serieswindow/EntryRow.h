@@ -63,6 +63,7 @@ private:
         QString ident;
         QString weight;
         QString height;
+        QString remark;
         QString proposedIdent;
     };
 
@@ -70,6 +71,10 @@ private:
     void keepEntry();
     void restoreEntry();
     void refuse(QLineEdit *field, const QString &reason);
+    // Asks once, in the row, before a value outside the formula's range is
+    // stored; true when it asked.
+    bool askedAboutRange(const EggRecord &egg);
+    void dropQuestion();
     // The Kennung after the eggs shown (and `extra`); the field given one.
     QString identAfterEggs(const QList<EggRecord> &extra = {}) const;
     void proposeIdent(const QString &ident);
@@ -87,6 +92,10 @@ private:
     QLineEdit *m_ident;
     QLineEdit *m_weight;
     QLineEdit *m_height;
+    QLineEdit *m_remark;
+    class QLabel *m_question;
+    QString m_askedFor; // the weight and height the question stands for
+    QLineEdit *m_askedField = nullptr; // the field it marked
     QWidget *m_record;
     QWidget *m_weigh;
 };

@@ -35,6 +35,11 @@ HeadForm::HeadForm(QWidget *parent) : QWidget(parent)
     m_age = NamedField(QStringLiteral("Alter der Herde in Wochen"), this);
     m_examiner = NamedField(QStringLiteral("Prüfer"), this);
     m_remark = NamedField(QStringLiteral("Bemerkung"), this);
+    m_sample = NamedField(QStringLiteral("Probe/Auftrag"), this);
+    m_balance = NamedField(QStringLiteral("Waage"), this);
+    m_balance->setToolTip(QStringLiteral("Waage mit Seriennummer; aus den Einstellungen der Waage vorgeschlagen"));
+    m_gauge = NamedField(QStringLiteral("Höhenmessgerät"), this);
+    m_gauge->setToolTip(QStringLiteral("Höhenmessgerät mit Seriennummer; für die nächste Messreihe gemerkt"));
     m_limitAA = NamedField(QStringLiteral("Grenze AA"), this);
     m_limitA = NamedField(QStringLiteral("Grenze A"), this);
     for (QLineEdit *edit : {m_age, m_limitAA, m_limitA})
@@ -68,12 +73,19 @@ HeadForm::HeadForm(QWidget *parent) : QWidget(parent)
     head->addWidget(m_examiner, 2, 1);
     head->addWidget(new QLabel(QStringLiteral("Klassengrenzen"), this), 2, 2);
     head->addLayout(limits, 2, 3);
-    head->addWidget(Caption(QStringLiteral("Bemerkung"), m_remark, this), 3, 0);
-    head->addWidget(m_remark, 3, 1, 1, 3);
+    head->addWidget(Caption(QStringLiteral("Probe/Auftrag"), m_sample, this), 3, 0);
+    head->addWidget(m_sample, 3, 1);
+    head->addWidget(Caption(QStringLiteral("Waage"), m_balance, this), 3, 2);
+    head->addWidget(m_balance, 3, 3);
+    head->addWidget(Caption(QStringLiteral("Bemerkung"), m_remark, this), 4, 0);
+    head->addWidget(m_remark, 4, 1);
+    head->addWidget(Caption(QStringLiteral("Höhenmessgerät"), m_gauge, this), 4, 2);
+    head->addWidget(m_gauge, 4, 3);
     head->setColumnStretch(1, 3);
     head->setColumnStretch(3, 2);
 
-    for (QLineEdit *edit : {m_name, m_flock, m_age, m_examiner, m_remark, m_limitAA, m_limitA})
+    for (QLineEdit *edit : {m_name, m_flock, m_age, m_examiner, m_remark, m_sample, m_balance, m_gauge, m_limitAA,
+                            m_limitA})
         connect(edit, &QLineEdit::editingFinished, this, Guarded([this] { store(); }));
     // Stored once the date is complete and readable, not at each keystroke.
     connect(m_date, &QLineEdit::editingFinished, this, Guarded([this] {
@@ -124,12 +136,13 @@ void HeadForm::setSeries(SeriesDocument *document, qint64 series)
 
 QList<QWidget *> HeadForm::tabOrder() const
 {
-    return {m_name, m_date, m_flock, m_age, m_examiner, m_limitAA, m_limitA, m_remark};
+    return {m_name, m_date, m_flock, m_age, m_examiner, m_limitAA, m_limitA, m_sample, m_balance, m_remark, m_gauge};
 }
 
 QList<QWidget *> HeadForm::editing() const
 {
-    return {m_name, m_date, m_datePicker, m_flock, m_age, m_examiner, m_remark, m_limitAA, m_limitA};
+    return {m_name,   m_date,    m_datePicker, m_flock, m_age,     m_examiner,
+            m_remark, m_sample,  m_balance,    m_gauge, m_limitAA, m_limitA};
 }
 
 void HeadForm::focusName()
@@ -145,8 +158,9 @@ SeriesHead HeadForm::typedHead() const
     return SeriesHead{m_name->text(),     typed.isValid() ? typed : m_shown.date,
                       m_flock->text(),    m_age->text(),
                       m_examiner->text(), m_remark->text(),
-                      m_limitAA->text(),  m_limitA->text(),
-                      m_shown.uid};
+                      m_sample->text(),   m_balance->text(),
+                      m_gauge->text(),    m_limitAA->text(),
+                      m_limitA->text(),   m_shown.uid};
 }
 
 SeriesHead HeadForm::typedNewHead() const
@@ -177,6 +191,9 @@ void HeadForm::showHead(const SeriesHead &head)
     show(m_age, head.ageWeeks);
     show(m_examiner, head.examiner);
     show(m_remark, head.remark);
+    show(m_sample, head.sample);
+    show(m_balance, head.balance);
+    show(m_gauge, head.gauge);
     show(m_limitAA, head.limitAA);
     show(m_limitA, head.limitA);
     m_shown = shown;

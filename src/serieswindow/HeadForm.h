@@ -63,6 +63,9 @@ private:
     QLineEdit *m_age;
     QLineEdit *m_examiner;
     QLineEdit *m_remark;
+    QLineEdit *m_sample;
+    QLineEdit *m_balance;
+    QLineEdit *m_gauge;
     QLineEdit *m_limitAA;
     QLineEdit *m_limitA;
 };

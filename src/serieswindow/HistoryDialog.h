@@ -9,7 +9,6 @@
 class QCheckBox;
 class QLabel;
 class QPushButton;
-class QStandardItemModel;
 class QTableView;
 class SeriesDocument;
 
@@ -31,7 +30,6 @@ private:
     SeriesDocument &m_document;
     qint64 m_series;
     qint64 m_egg;
-    QStandardItemModel *m_model = nullptr;
     QTableView *m_view = nullptr;
     QCheckBox *m_everything = nullptr;
     QPushButton *m_restore = nullptr;

@@ -1,6 +1,9 @@
 #include "SeriesActions.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -43,7 +46,9 @@ SeriesActions::SeriesActions(QMainWindow *window) : QObject(window), m_window(wi
         QStringLiteral("Die Statistik der in der Liste gewählten Messreihen als eine Tabelle speichern (CSV)"));
     file->addActions({printReport, previewReport, reportPdf, compare, comparisonPdf, statisticsCsv});
     file->addSeparator();
-    close = made(window, QStringLiteral("&Schließen"), QKeySequence::Close);
+    close = made(window, QStringLiteral("&Schließen"));
+    // Both on every desktop, not only where its theme binds them.
+    close->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::Key_F4)});
     file->addAction(close);
 
     m_editMenu = window->menuBar()->addMenu(QStringLiteral("&Bearbeiten"));
@@ -69,6 +74,9 @@ SeriesActions::SeriesActions(QMainWindow *window) : QObject(window), m_window(wi
     extras->addSeparator();
     flocks = made(window, QStringLiteral("Verlauf der &Herde…"), QKeySequence(Qt::CTRL | Qt::Key_L));
     extras->addAction(flocks);
+    extras->addSeparator();
+    settings = made(window, QStringLiteral("&Einstellungen…"));
+    extras->addAction(settings);
 
     QMenu *help = window->menuBar()->addMenu(QStringLiteral("&Hilfe"));
     formula = made(window, QStringLiteral("&Formel und Klassengrenzen"), QKeySequence::HelpContents);
@@ -86,6 +94,28 @@ SeriesActions::SeriesActions(QMainWindow *window) : QObject(window), m_window(wi
     m_toolBar->addActions({printReport, reportPdf, compare});
 
     m_changing << weigh << newSeries << importEggs << deleteEggs << deleteSeries;
+    qApp->installEventFilter(this);
+}
+
+bool SeriesActions::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::ShortcutOverride)
+        return false;
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || widget->window() != m_window)
+        return false;
+    const QKeySequence pressed(static_cast<QKeyEvent *>(event)->keyCombination());
+    for (QAction *action : m_window->findChildren<QAction *>(Qt::FindDirectChildrenOnly)) {
+        if (!action->isEnabled() || action->shortcutContext() == Qt::WidgetShortcut ||
+            !action->shortcuts().contains(pressed))
+            continue;
+        if (const auto *edit = qobject_cast<QLineEdit *>(widget)) {
+            if ((action == m_undo && edit->isUndoAvailable()) || (action == m_redo && edit->isRedoAvailable()))
+                return false;
+        }
+        return true; // not offered to the field: the shortcut runs
+    }
+    return false;
 }
 
 void SeriesActions::useUndoStack(QUndoStack &stack)
@@ -101,8 +131,12 @@ void SeriesActions::useUndoStack(QUndoStack &stack)
     for (const auto &[action, prefix, signal] :
          {std::tuple{m_undo, QStringLiteral("Rückgängig"), &QUndoStack::undoTextChanged},
           std::tuple{m_redo, QStringLiteral("Wiederholen"), &QUndoStack::redoTextChanged}}) {
+        // The tool bar keeps its short text, so that its buttons stay where
+        // they are; the step is in the menu and the tooltip.
+        action->setIconText(prefix);
         const auto name = [action = action, prefix = prefix](const QString &step) {
             action->setText(step.isEmpty() ? prefix : prefix + QStringLiteral(": ") + step);
+            action->setToolTip(action->text());
         };
         connect(&stack, signal, action, name);
         name({});

@@ -42,6 +42,7 @@ public:
     QAction *weigh;
     QAction *balance;
     QAction *flocks;
+    QAction *settings;
     // Hilfe
     QAction *formula;
     QAction *about;
@@ -50,6 +51,12 @@ public:
     void useUndoStack(QUndoStack &stack);
     // Whether the actions that change the database are offered.
     void setEditable(bool editable);
+
+protected:
+    // A menu's shortcut goes before a text field's own use of the key
+    // (Ctrl+E is "end of line" there), but for undo and redo while the
+    // field has its own typing to undo.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QMainWindow *m_window;

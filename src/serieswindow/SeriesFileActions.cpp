@@ -1,5 +1,7 @@
 #include "SeriesFileActions.h"
 
+#include "LabSettings.h"
+
 #include "HaughError.h"
 #include "SeriesComparison.h"
 #include "SeriesDocument.h"
@@ -103,14 +105,14 @@ SeriesFileActions::Report SeriesFileActions::report() const
         throw EHaughError(QStringLiteral("Keine Messreihe gewählt"));
     m_document().requireSound();
     return Report{m_document().head(shown.series), shown.eggs,
-                  ChangesAfterRecording(m_document().history(shown.series))};
+                  ChangesAfterRecording(m_document().history(shown.series)), LoadLabHead(&m_document().store())};
 }
 
 PrintedPages SeriesFileActions::reportPages()
 {
     const Report shown = report();
     return PrintedPages{[](QPrinter &) {}, [shown](QPainter &painter, QPrinter &printer) {
-                            PaintSeriesReport(painter, printer, shown.head, shown.eggs, shown.changes);
+                            PaintSeriesReport(painter, printer, shown.head, shown.eggs, shown.changes, shown.lab);
                         }};
 }
 
@@ -138,7 +140,7 @@ void SeriesFileActions::saveReportPdf()
     saveSeriesFile(QStringLiteral("Bericht als PDF speichern"), QStringLiteral(".pdf"),
                    QStringLiteral("PDF-Dateien (*.pdf)"), [this] {
                        const Report shown = report();
-                       return SeriesReportPdf(shown.head, shown.eggs, shown.changes);
+                       return SeriesReportPdf(shown.head, shown.eggs, shown.changes, shown.lab);
                    });
 }
 

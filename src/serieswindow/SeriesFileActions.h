@@ -58,6 +58,7 @@ private:
         SeriesHead head;
         QList<EvaluatedEgg> eggs;
         QList<HistoryEntry> changes;
+        LabHead lab;
     };
     Report report() const;
     PrintedPages reportPages();

@@ -16,11 +16,13 @@
 #include "SeriesHelp.h"
 #include "SeriesListPane.h"
 #include "SeriesModels.h"
+#include "SettingsDialog.h"
 #include "StatisticsPane.h"
 #include "WeighingControl.h"
 #include "eggs/Dates.h"
 #include "eggs/Measurement.h"
 #include "eggs/SeriesRules.h"
+#include "BalanceSettings.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -48,6 +50,9 @@
 namespace {
 
 const QString kSettings = QStringLiteral("Messreihen/");
+// The equipment of the last series, proposed for the next.
+const QString kLastBalanceKey = QStringLiteral("Messreihe/Waage");
+const QString kLastGaugeKey = QStringLiteral("Messreihe/Höhenmessgerät");
 
 } // namespace
 
@@ -326,6 +331,12 @@ void SeriesWindow::followPanes()
     connect(m_head, &HeadForm::stored, this, [this](const SeriesHead &head) {
         m_eggModel->showSeries(m_series, head.limits());
         refreshStatistics();
+        // The next series is weighed and measured with the same, until typed otherwise.
+        QSettings settings;
+        for (const auto &[key, value] : {std::pair{kLastBalanceKey, head.balance}, std::pair{kLastGaugeKey, head.gauge}}) {
+            if (!value.trimmed().isEmpty())
+                settings.setValue(key, value);
+        }
     });
 
     m_editing << m_entry->editing();
@@ -412,6 +423,10 @@ void SeriesWindow::buildActions()
     run(m_actions->weigh, [this] { m_weighing->weigh(); });
     run(m_actions->balance, [this] { m_weighing->choose(); });
     run(m_actions->flocks, [this] { showFlocks(); });
+    run(m_actions->settings, [this] {
+        SettingsDialog dialog(&m_document->store(), this);
+        dialog.exec();
+    });
     run(m_actions->formula, [this] { ShowFormula(this, m_head->shownHead().limits()); });
     run(m_actions->about, [this] { ShowAbout(this); });
 }
@@ -526,6 +541,18 @@ qint64 SeriesWindow::createSeries(SeriesHead head)
         head.limitAA.clear();
         head.limitA.clear();
     }
+    // Weighed and measured with what the last series was, or with the
+    // balance as it is set up.
+    QSettings settings;
+    if (head.balance.isEmpty())
+        head.balance = settings.value(kLastBalanceKey).toString();
+    if (head.balance.isEmpty()) {
+        const BalanceSettings balance = BalanceSettings::load(settings);
+        if (!balance.port.isEmpty())
+            head.balance = QStringLiteral("%1 an %2").arg(BalanceProtocolTitle(balance.protocol), balance.port);
+    }
+    if (head.gauge.isEmpty())
+        head.gauge = settings.value(kLastGaugeKey).toString();
     const qint64 series = m_document->createSeries(head);
     m_seriesList->clearSearch();
     showSeries(series);
@@ -703,6 +730,21 @@ void SeriesWindow::showStatus(const QString &message)
 
 void SeriesWindow::closeEvent(QCloseEvent *event)
 {
+    // An egg typed and not recorded is asked about, as an editor asks about
+    // a text not saved.
+    if (m_entry->hasTyped()) {
+        QMessageBox box(QMessageBox::Question, windowTitle(),
+                        QStringLiteral("Eingegebene Werte sind noch nicht erfasst."), QMessageBox::NoButton, this);
+        box.setInformativeText(QStringLiteral("Beim Schließen gehen sie verloren."));
+        QPushButton *discard = box.addButton(QStringLiteral("Verwerfen und schließen"), QMessageBox::DestructiveRole);
+        box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
+        box.setDefaultButton(qobject_cast<QPushButton *>(box.buttons().last()));
+        box.exec();
+        if (box.clickedButton() != discard) {
+            event->ignore();
+            return;
+        }
+    }
     // A head field still being typed in is stored before the window goes.
     Guarded([this] { m_head->store(); })();
     QSettings settings;

@@ -52,9 +52,11 @@ StatisticsPane::StatisticsPane(QWidget *parent) : QSplitter(Qt::Vertical, parent
     auto *statistics = new QWidget;
     m_form = new QFormLayout(statistics);
     m_form->setContentsMargins(6, 6, 6, 6);
-    for (int i = 0; i < 15; ++i) {
+    for (int i = 0; i < 16; ++i) {
         auto *value = new QLabel(statistics);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // Wrapped rather than cut where the pane is narrow.
+        value->setWordWrap(true);
         m_values << value;
         m_form->addRow(new QLabel(statistics), value);
     }
@@ -69,7 +71,10 @@ StatisticsPane::StatisticsPane(QWidget *parent) : QSplitter(Qt::Vertical, parent
 
 void StatisticsPane::showEggs(const QList<EvaluatedEgg> &eggs, const GradeLimits &limits)
 {
-    const QList<StatisticsRow> rows = SeriesStatisticsTable(StatisticsOf(eggs, limits), DecimalChar());
+    QList<StatisticsRow> rows = SeriesStatisticsTable(StatisticsOf(eggs, limits), DecimalChar());
+    const SeriesMeasures measures = MeasuresOf(eggs);
+    rows.append({QStringLiteral("Gewicht (g)"), MeasureSummaryText(measures.weight, DecimalChar())});
+    rows.append({QStringLiteral("Eiklarhöhe (mm)"), MeasureSummaryText(measures.height, DecimalChar())});
     for (qsizetype i = 0; i < m_values.size(); ++i) {
         auto *name = qobject_cast<QLabel *>(m_form->itemAt(int(i), QFormLayout::LabelRole)->widget());
         QLabel *value = m_values[i];

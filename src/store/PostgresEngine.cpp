@@ -335,8 +335,9 @@ QString PostgresEngine::readable(const QString &columns) const
 {
     // Qt reads a text that begins with U+FEFF as UTF-8 with a byte-order
     // mark, and drops it: such a text comes with one more mark before it.
-    static const QSet<QString> texts{"ident", "weight", "height", "remark", "name",
-                                     "flock", "age_weeks", "examiner", "limit_aa", "limit_a"};
+    static const QSet<QString> texts{"ident",    "weight",   "height", "remark",  "name",  "flock",
+                                     "age_weeks", "examiner", "sample", "balance", "gauge", "limit_aa",
+                                     "limit_a",   "value"};
     QStringList read;
     for (const QString &column : columns.split(u',')) {
         const QString name = column.trimmed();
@@ -394,6 +395,7 @@ void PostgresEngine::open(SeriesStore::Missing missing, SeriesStore::Access acce
         fail(kCannotRead, m_state.path, QStringLiteral("in der Datenbank gibt es noch keine Messreihen"));
     m_state.hasUid = kind.version >= kFirstSchemaWithUid;
     m_state.hasSummaries = kind.version >= kFirstSchemaWithSummaries;
+    m_state.hasEquipment = kind.version >= kFirstSchemaWithEquipment;
     if (access == Access::Read) {
         m_state.readOnly = true;
         m_state.readOnlyReason = QStringLiteral("nur zum Lesen geöffnet");
@@ -415,9 +417,13 @@ void PostgresEngine::open(SeriesStore::Missing missing, SeriesStore::Access acce
                             exec(q, statement, {}, kCannotWrite, m_state.path);
                     }
                     // Schema 5: the summaries, counted once from every egg.
-                    for (const char *table : kSummaryTables)
-                        exec(q, QString::fromLatin1(table).replace(QStringLiteral("%KEY%"), QStringLiteral("BIGINT")), {}, kCannotWrite, m_state.path);
-                    WriteSummaries(q, {}, readable(kSummaryEggColumns), readable(kSummaryHeadColumns), m_state.path);
+                    if (kind.version < kFirstSchemaWithSummaries) {
+                        for (const char *table : kSummaryTables)
+                            exec(q, QString::fromLatin1(table).replace(QStringLiteral("%KEY%"), QStringLiteral("BIGINT")), {}, kCannotWrite, m_state.path);
+                        WriteSummaries(q, {}, readable(kSummaryEggColumns), readable(kSummaryHeadColumns), m_state.path);
+                    }
+                    for (const char *statement : kEquipmentUpgrade)
+                        exec(q, QString::fromLatin1(statement), {}, kCannotWrite, m_state.path);
                 } catch (const EHaughError &failure) {
                     // Only the tables' owner may change them.
                     throw EHaughError(QStringLiteral("%1; die Datenbank hat das Format einer älteren Version (Schema "
@@ -432,6 +438,7 @@ void PostgresEngine::open(SeriesStore::Missing missing, SeriesStore::Access acce
         });
         m_state.hasUid = true;
         m_state.hasSummaries = true;
+        m_state.hasEquipment = true;
     }
 }
 
@@ -443,6 +450,8 @@ void PostgresEngine::create(QSqlQuery &query)
         exec(query, QString::fromLatin1(index), {}, kCannotWrite, m_state.path);
     for (const char *table : kSummaryTables)
         exec(query, QString::fromLatin1(table).replace(QStringLiteral("%KEY%"), QStringLiteral("BIGINT")), {}, kCannotWrite, m_state.path);
+    for (const char *statement : kEquipmentUpgrade)
+        exec(query, QString::fromLatin1(statement), {}, kCannotWrite, m_state.path);
     exec(query, QStringLiteral("INSERT INTO haugh_schema (version) VALUES (%1)").arg(SeriesStore::SchemaVersion), {},
          kCannotWrite, m_state.path);
 }

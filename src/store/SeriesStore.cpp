@@ -215,7 +215,8 @@ SeriesHead SeriesStore::head(qint64 series) const
     QSqlQuery query(m_state.db());
     exec(query,
          QStringLiteral("SELECT %1, %2 FROM series WHERE id = ?")
-             .arg(m_engine->readable(kHeadColumns), m_state.hasUid ? "uid" : "''"),
+             .arg(m_engine->readable(m_state.hasEquipment ? kHeadColumns : kHeadColumnsBeforeEquipment),
+                  m_state.hasUid ? "uid" : "''"),
          {series}, kCannotRead, m_state.path);
     if (!nextRow(query, m_state.path))
         fail(kCannotRead, m_state.path, QStringLiteral("keine Messreihe %1").arg(series));
@@ -223,7 +224,8 @@ SeriesHead SeriesStore::head(qint64 series) const
                       query.value(2).toString(),  query.value(3).toString(),
                       query.value(4).toString(),  query.value(5).toString(),
                       query.value(6).toString(),  query.value(7).toString(),
-                      query.value(8).toString()};
+                      query.value(8).toString(),  query.value(9).toString(),
+                      query.value(10).toString(), query.value(11).toString()};
 }
 
 QList<EggRecord> SeriesStore::eggs(qint64 series) const
@@ -491,12 +493,12 @@ qint64 SeriesStore::insertSeries(QSqlQuery &query, const SeriesHead &head, qint6
     const QString uid = freeUid(query, QStringLiteral("series"), head.uid);
     if (id > 0)
         exec(query,
-             QStringLiteral("INSERT INTO series (id, %1, uid) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id")
+             QStringLiteral("INSERT INTO series (id, %1, uid) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id")
                  .arg(kHeadColumns),
              QVariantList{id} + HeadValues(head) + QVariantList{uid}, kCannotWrite, m_state.path);
     else
         exec(query,
-             QStringLiteral("INSERT INTO series (%1, uid) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id")
+             QStringLiteral("INSERT INTO series (%1, uid) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id")
                  .arg(kHeadColumns),
              HeadValues(head) + QVariantList{uid}, kCannotWrite, m_state.path);
     if (!nextRow(query, m_state.path))

@@ -74,6 +74,7 @@ struct StoreState {
     bool hasUid = true; // false for a file of schema 3 only read
     // false for an older file only read: no summaries, curves or flocks' curves
     bool hasSummaries = true;
+    bool hasEquipment = true;
     // The summaries are behind the eggs (another program changed them) and
     // could not be mended: they are counted from the eggs meanwhile.
     bool summariesStale = false;
@@ -98,7 +99,7 @@ public:
 
 class SeriesStore {
 public:
-    static constexpr int SchemaVersion = 5;
+    static constexpr int SchemaVersion = 6;
 
     enum class Missing { Create, Refuse };
     // What the opener does with it. Whoever only reads never changes the
@@ -173,6 +174,11 @@ public:
     QHash<QString, QList<FlockSample>> allFlocks() const;
 
     // The target curves, by name (sorted), and one of them.
+    // The lab's head kept in the database, for every bench of a server
+    // alike; empty in an older one only read.
+    LabHead labHead() const;
+    void setLabHead(const LabHead &lab);
+
     QStringList curveNames() const;
     std::optional<TargetCurve> curve(const QString &name) const;
     // Stores a valid curve under its name; one of that name is replaced
@@ -243,6 +249,13 @@ public:
     // The history, oldest first: of one series and its eggs, or of all.
     QList<HistoryEntry> history(qint64 series) const;
     QList<HistoryEntry> wholeHistory() const;
+    // The whole history a page at a time, newest first, for a view that
+    // reads only the rows it shows.
+    qint64 historyCount() const;
+    QList<HistoryEntry> historyPage(qint64 offset, int count) const;
+    // Each series' name: as it is now, or, for one deleted, as the history
+    // last names it.
+    QHash<qint64, QString> seriesNames(const QSet<qint64> &series) const;
     // The last deletion of a series, as kept in the history: its head, and
     // its eggs as they were.
     struct DeletedSeries {
@@ -327,7 +340,8 @@ private:
     // Appends the change's row to the history, in the change's transaction.
     void appendHistory(QSqlQuery &query, qint64 series, qint64 egg, HistoryEntry::Action action, HistoryStep step,
               const QVariantMap &before, const QVariantMap &after);
-    QList<HistoryEntry> readHistory(const QString &where, const QVariantList &values) const;
+    QList<HistoryEntry> readHistory(const QString &where, const QVariantList &values,
+                                    const QString &order = QStringLiteral("ORDER BY id")) const;
     void awaitCheck();
 
     StoreState m_state;

@@ -359,6 +359,7 @@ void SqliteEngine::open(SeriesStore::Missing missing, SeriesStore::Access access
     DatabaseKind kind = recognise(query);
     m_state.hasUid = kind.version >= kFirstSchemaWithUid;
     m_state.hasSummaries = kind.version >= kFirstSchemaWithSummaries;
+    m_state.hasEquipment = kind.version >= kFirstSchemaWithEquipment;
     // Not every damaged page makes a read fail: some only make it shorter,
     // and a stale index answers with fewer eggs. The whole file is checked
     // once, indexes against their tables, so that no answer is ever counted
@@ -509,6 +510,7 @@ void SqliteEngine::makeCurrent(QSqlQuery &query, DatabaseKind &kind, const Write
     }
     m_state.hasUid = true;
     m_state.hasSummaries = true;
+    m_state.hasEquipment = true;
     m_state.backup = backup;
 }
 
@@ -550,6 +552,8 @@ void SqliteEngine::create(QSqlQuery &query)
         exec(query, QString::fromLatin1(index), {}, kCannotWrite, m_state.path);
     for (const char *table : kSummaryTables)
         exec(query, QString::fromLatin1(table).replace(QStringLiteral("%KEY%"), QStringLiteral("INTEGER")), {}, kCannotWrite, m_state.path);
+    for (const char *statement : kEquipmentUpgrade)
+        exec(query, QString::fromLatin1(statement), {}, kCannotWrite, m_state.path);
     exec(query, QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId), {}, kCannotWrite, m_state.path);
     exec(query, QStringLiteral("PRAGMA user_version = %1").arg(SeriesStore::SchemaVersion), {}, kCannotWrite,
          m_state.path);
@@ -625,12 +629,18 @@ void SqliteEngine::upgrade(QSqlQuery &query, int from)
     } else if (from < 3) {
         rebuild(query, from);
     }
-    // Schema 5: the summaries, counted once from every egg.
+    // Schema 5: the summaries, counted once from every egg; schema 6: the
+    // equipment. A file rebuilt above has both already.
     if (from >= 3) {
-        for (const char *table : kSummaryTables)
-            run(QString::fromLatin1(table).replace(QStringLiteral("%KEY%"), QStringLiteral("INTEGER")));
+        if (from < kFirstSchemaWithSummaries) {
+            for (const char *table : kSummaryTables)
+                run(QString::fromLatin1(table).replace(QStringLiteral("%KEY%"), QStringLiteral("INTEGER")));
+        }
+        for (const char *statement : kEquipmentUpgrade)
+            run(QString::fromLatin1(statement));
     }
-    WriteSummaries(query, {}, kSummaryEggColumns, kSummaryHeadColumns, m_state.path);
+    if (from < kFirstSchemaWithSummaries)
+        WriteSummaries(query, {}, kSummaryEggColumns, kSummaryHeadColumns, m_state.path);
     run(QStringLiteral("PRAGMA user_version = %1").arg(SeriesStore::SchemaVersion));
 }
 
@@ -646,11 +656,11 @@ void SqliteEngine::rebuild(QSqlQuery &query, int from)
     create(query);
     // Schema 1 had no grade limits of its own.
     // Texts that older files left empty (NULL) come over as empty texts.
-    run(QStringLiteral("INSERT INTO series (id, %1, uid) SELECT id, coalesce(name, ''), coalesce(date, ''), "
-                       "coalesce(flock, ''), coalesce(age_weeks, ''), coalesce(examiner, ''), coalesce(remark, ''), %2, "
-                       "%3 FROM series_before")
-            .arg(kHeadColumns,
-                 from < 2 ? QStringLiteral("'72', '60'")
+    run(QStringLiteral("INSERT INTO series (id, name, date, flock, age_weeks, examiner, remark, limit_aa, limit_a, "
+                       "uid) SELECT id, coalesce(name, ''), coalesce(date, ''), "
+                       "coalesce(flock, ''), coalesce(age_weeks, ''), coalesce(examiner, ''), coalesce(remark, ''), %1, "
+                       "%2 FROM series_before")
+            .arg(from < 2 ? QStringLiteral("'72', '60'")
                           : QStringLiteral("coalesce(limit_aa, '72'), coalesce(limit_a, '60')"),
                  kSqliteUuid));
     run(QStringLiteral("INSERT INTO egg (id, series_id, position, ident, weight, height, remark, uid) "

@@ -26,6 +26,48 @@ void requireCurves(bool kept, const QString &path)
 
 } // namespace
 
+LabHead SeriesStore::labHead() const
+{
+    LabHead lab;
+    if (!m_state.hasEquipment)
+        return lab;
+    QSqlQuery query(m_state.db());
+    query.setForwardOnly(true);
+    exec(query, QStringLiteral("SELECT %1 FROM lab_setting").arg(m_engine->readable(QStringLiteral("name, value"))), {},
+         kCannotRead, m_state.path);
+    while (query.next()) {
+        const QString name = query.value(0).toString();
+        const QString value = query.value(1).toString();
+        if (name == QStringLiteral("name"))
+            lab.name = value;
+        else if (name == QStringLiteral("address"))
+            lab.address = value;
+        else if (name == QStringLiteral("accreditation"))
+            lab.accreditation = value;
+    }
+    readToTheEnd(query, m_state.path);
+    return lab;
+}
+
+void SeriesStore::setLabHead(const LabHead &lab)
+{
+    refuseControlCharacters({{QStringLiteral("Name des Labors"), lab.name},
+                             {QStringLiteral("Anschrift des Labors"), lab.address},
+                             {QStringLiteral("Akkreditierungsnummer"), lab.accreditation}});
+    if (!m_state.hasEquipment)
+        fail(kCannotWrite, m_state.path,
+             QStringLiteral("sie hat ein älteres Format; beim Öffnen mit Schreibrecht wird sie aktualisiert"));
+    write(kCannotWrite, [&](QSqlQuery &query) {
+        exec(query, QStringLiteral("DELETE FROM lab_setting"), {}, kCannotWrite, m_state.path);
+        for (const auto &[name, value] : {std::pair{QStringLiteral("name"), lab.name},
+                                          std::pair{QStringLiteral("address"), lab.address},
+                                          std::pair{QStringLiteral("accreditation"), lab.accreditation}})
+            exec(query, QStringLiteral("INSERT INTO lab_setting (name, value) VALUES (?, ?)"), {name, value},
+                 kCannotWrite, m_state.path);
+        return 0;
+    });
+}
+
 QStringList SeriesStore::curveNames() const
 {
     QStringList names;

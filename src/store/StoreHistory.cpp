@@ -1,5 +1,6 @@
 #include "SeriesStore.h"
 
+#include "StoreEngine.h"
 #include "StoreSchema.h"
 #include "StoreSql.h"
 
@@ -39,13 +40,14 @@ void SeriesStore::appendHistory(QSqlQuery &query, qint64 series, qint64 egg, His
     m_pendingSeries.insert(series);
 }
 
-QList<HistoryEntry> SeriesStore::readHistory(const QString &where, const QVariantList &values) const
+QList<HistoryEntry> SeriesStore::readHistory(const QString &where, const QVariantList &values,
+                                             const QString &order) const
 {
     QSqlQuery query(m_state.db());
     query.setForwardOnly(true);
     exec(query,
          QStringLiteral("SELECT id, time, \"user\", series_id, egg_id, action, undo, before, after FROM history ") + where +
-             QStringLiteral(" ORDER BY id"),
+             u' ' + order,
          values, kCannotRead, m_state.path);
     QList<HistoryEntry> entries;
     while (query.next()) {
@@ -73,6 +75,38 @@ QList<HistoryEntry> SeriesStore::history(qint64 series) const
 QList<HistoryEntry> SeriesStore::wholeHistory() const
 {
     return readHistory({}, {});
+}
+
+qint64 SeriesStore::historyCount() const
+{
+    QSqlQuery query(m_state.db());
+    exec(query, QStringLiteral("SELECT count(*) FROM history"), {}, kCannotRead, m_state.path);
+    return nextRow(query, m_state.path) ? query.value(0).toLongLong() : 0;
+}
+
+QList<HistoryEntry> SeriesStore::historyPage(qint64 offset, int count) const
+{
+    return readHistory({}, {}, QStringLiteral("ORDER BY id DESC LIMIT %1 OFFSET %2").arg(count).arg(offset));
+}
+
+QHash<qint64, QString> SeriesStore::seriesNames(const QSet<qint64> &series) const
+{
+    QHash<qint64, QString> names;
+    QSqlQuery query(m_state.db());
+    for (const qint64 id : series) {
+        exec(query, QStringLiteral("SELECT %1 FROM series WHERE id = ?").arg(m_engine->readable(QStringLiteral("name"))),
+             {id}, kCannotRead, m_state.path);
+        if (nextRow(query, m_state.path)) {
+            names.insert(id, query.value(0).toString());
+            continue;
+        }
+        query.finish();
+        const QList<HistoryEntry> last =
+            readHistory(QStringLiteral("WHERE series_id = ? AND egg_id = 0"), {id}, QStringLiteral("ORDER BY id DESC LIMIT 1"));
+        if (!last.isEmpty())
+            names.insert(id, HeadFromHistory(last[0].after.isEmpty() ? last[0].before : last[0].after).name);
+    }
+    return names;
 }
 
 SeriesStore::DeletedSeries SeriesStore::deletedSeries(qint64 series) const

@@ -44,11 +44,23 @@ QStringList UidUpgrade(const QString &uuid)
 const QSet<QString> kSeriesColumnsEver{"id", "name", "date", "flock", "age_weeks", "examiner", "remark"};
 const QSet<QString> kEggColumnsEver{"id", "series_id", "position", "ident", "weight", "height", "remark"};
 
-const QString kHeadColumns = QStringLiteral("name, date, flock, age_weeks, examiner, remark, limit_aa, limit_a");
-const QString kSetHead = QStringLiteral("UPDATE series SET name = ?, date = ?, flock = ?, age_weeks = ?, examiner = ?, "
-                                        "remark = ?, limit_aa = ?, limit_a = ? WHERE id = ?");
-const QString kHeadMatches = QStringLiteral("name = ? AND date = ? AND flock = ? AND age_weeks = ? AND examiner = ? "
-                                            "AND remark = ? AND limit_aa = ? AND limit_a = ?");
+const QString kHeadColumns =
+    QStringLiteral("name, date, flock, age_weeks, examiner, remark, sample, balance, gauge, limit_aa, limit_a");
+const QString kHeadColumnsBeforeEquipment =
+    QStringLiteral("name, date, flock, age_weeks, examiner, remark, '', '', '', limit_aa, limit_a");
+const QString kSetHead =
+    QStringLiteral("UPDATE series SET name = ?, date = ?, flock = ?, age_weeks = ?, examiner = ?, remark = ?, "
+                   "sample = ?, balance = ?, gauge = ?, limit_aa = ?, limit_a = ? WHERE id = ?");
+const QString kHeadMatches =
+    QStringLiteral("name = ? AND date = ? AND flock = ? AND age_weeks = ? AND examiner = ? AND remark = ? AND "
+                   "sample = ? AND balance = ? AND gauge = ? AND limit_aa = ? AND limit_a = ?");
+const char *const kEquipmentUpgrade[4] = {
+    "ALTER TABLE series ADD COLUMN sample TEXT NOT NULL DEFAULT ''",
+    "ALTER TABLE series ADD COLUMN balance TEXT NOT NULL DEFAULT ''",
+    "ALTER TABLE series ADD COLUMN gauge TEXT NOT NULL DEFAULT ''",
+    // The lab's own head, the same on every bench of a server.
+    "CREATE TABLE lab_setting (name TEXT PRIMARY KEY, value TEXT NOT NULL)",
+};
 const QString kEggColumns = QStringLiteral("id, position, ident, weight, height, remark, recorded, uid");
 const QString kEggColumnsWithoutUid = QStringLiteral("id, position, ident, weight, height, remark, recorded, ''");
 const QString kEggMatches =
@@ -56,8 +68,8 @@ const QString kEggMatches =
 
 QVariantList HeadValues(const SeriesHead &head)
 {
-    return {head.name,     head.date.toString(Qt::ISODate), head.flock,   head.ageWeeks,
-            head.examiner, head.remark,                     head.limitAA, head.limitA};
+    return {head.name,     head.date.toString(Qt::ISODate), head.flock,  head.ageWeeks, head.examiner, head.remark,
+            head.sample,   head.balance,                    head.gauge, head.limitAA,  head.limitA};
 }
 
 QVariantList EggMatch(qint64 series, const EggRecord &egg)

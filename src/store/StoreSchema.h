@@ -29,6 +29,8 @@ extern const QSet<QString> kSeriesColumnsEver;
 extern const QSet<QString> kEggColumnsEver;
 
 extern const QString kHeadColumns;
+// The same read from a file of schema 5 or older: no equipment.
+extern const QString kHeadColumnsBeforeEquipment;
 extern const QString kSetHead;     // UPDATE series SET … WHERE id = ?
 extern const QString kHeadMatches; // a head as expected
 // The identity last: a file of schema 3 read as it is has none.
@@ -60,6 +62,11 @@ constexpr int kFirstSchemaWithSummaries = 5;
 // The first has the key's type as %KEY%: INTEGER in SQLite, where it is the
 // row's own id, BIGINT on a server.
 extern const char *const kSummaryTables[5];
+
+// Schema 6 keeps what was sampled and with what in the head, and the lab's
+// own head for every bench of a server.
+constexpr int kFirstSchemaWithEquipment = 6;
+extern const char *const kEquipmentUpgrade[4];
 
 // The columns the summaries are computed from, read exactly (the engine's
 // readable()): of the eggs, and of the heads.

@@ -60,12 +60,20 @@ void TestEggs::evaluatedAsShown_data()
     QTest::addColumn<QString>("height");
     QTest::addColumn<QString>("hu");
     QTest::addColumn<QString>("grade");
+    QTest::addColumn<QString>("question"); // asked in the entry row before it is stored
 
-    QTest::newRow("shown 72,00 is AA") << "70" << "5,83" << "72,00" << "AA";
-    QTest::newRow("with units") << "62,75 g" << "7,5 mm" << "86,00" << "AA";
-    QTest::newRow("minus is not 62") << "-62" << "7,5" << "ungültig" << "";
-    QTest::newRow("space inside is not 62,75") << "6 2,75" << "7,5" << "ungültig" << "";
-    QTest::newRow("outside the ranges") << "85" << "1" << "ungültig" << "";
+    QTest::newRow("shown 72,00 is AA") << "70" << "5,83" << "72,00" << "AA" << "";
+    QTest::newRow("with units") << "62,75 g" << "7,5 mm" << "86,00" << "AA" << "";
+    QTest::newRow("minus is not 62") << "-62" << "7,5" << "ungültig" << "" << "";
+    QTest::newRow("space inside is not 62,75") << "6 2,75" << "7,5" << "ungültig" << "" << "";
+    QTest::newRow("inside the ranges, HU 10 or less") << "85" << "1" << "ungültig" << "" << "";
+    QTest::newRow("625 meant as 6,25") << "62" << "625" << "ungültig" << ""
+                                       << "Eiklarhöhe 625 mm außerhalb 1 bis 12 mm";
+    QTest::newRow("height on the edge") << "62" << "12" << "107,00" << "AA" << "";
+    QTest::newRow("weight of 100 g") << "100" << "6" << "ungültig" << ""
+                                     << "Gewicht 100 g außerhalb 30 bis unter 100 g";
+    QTest::newRow("weight read first") << "12" << "625" << "ungültig" << ""
+                                       << "Gewicht 12 g außerhalb 30 bis unter 100 g";
 }
 
 void TestEggs::evaluatedAsShown()
@@ -74,7 +82,9 @@ void TestEggs::evaluatedAsShown()
     QFETCH(QString, height);
     QFETCH(QString, hu);
     QFETCH(QString, grade);
+    QFETCH(QString, question);
     const EvaluatedEgg egg = EvaluateEgg(EggRecord{0, 1, {}, weight, height, {}, {}, {}}, GradeLimits{});
+    QCOMPARE(OutsideRange(weight, height).text, question);
     QCOMPARE(egg.hu, hu);
     QCOMPARE(egg.grade, grade);
     QCOMPARE(egg.valid, !grade.isEmpty());

@@ -25,6 +25,8 @@ private slots:
     void statisticsTable_data();
     void statisticsTable();
     void mergedHalvesAreTheWhole();
+    void measureTable_data();
+    void measureTable();
     void binning_data();
     void binning();
     void binWidth_data();
@@ -120,6 +122,45 @@ void TestStatistics::mergedHalvesAreTheWhole()
     QVERIFY(std::fabs(first.standardDeviation() - whole.standardDeviation()) < 1e-15L);
     QCOMPARE(first.minimum(), whole.minimum());
     QCOMPARE(first.gradeCount(Grade::AA), whole.gradeCount(Grade::AA));
+}
+
+void TestStatistics::measureTable_data()
+{
+    QTest::addColumn<Values>("values");
+    QTest::addColumn<QStringList>("table"); // Mittelwert, Standardabweichung, Minimum, Maximum
+
+    // Unrounded, as typed: 61,375 is 61,38, the SD of 62,75 and 60 is 1,944…
+    QTest::newRow("two weights") << Values{62.75L, 60} << QStringList{"61,38", "1,94", "60,00", "62,75"};
+    QTest::newRow("one: no spread") << Values{6.25L} << QStringList{"6,25", "0,00", "6,25", "6,25"};
+    QTest::newRow("none") << Values{} << QStringList{"", "", "", ""};
+    QTest::newRow("large values, small spread")
+        << Values{1e9L + 1, 1e9L + 2, 1e9L + 3} << QStringList{"1000000002,00", "1,00", "1000000001,00", "1000000003,00"};
+}
+
+void TestStatistics::measureTable()
+{
+    QFETCH(Values, values);
+    QFETCH(QStringList, table);
+
+    MeasureStatistics whole;
+    MeasureStatistics first;
+    MeasureStatistics second;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        whole.add(values[i]);
+        (i % 2 ? first : second).add(values[i]);
+    }
+    first.merge(second);
+    for (const MeasureStatistics &statistics : {whole, first}) {
+        QStringList shown;
+        QStringList names;
+        for (const StatisticsRow &row : MeasureStatisticsTable(QStringLiteral("Gewicht"), statistics, QStringLiteral(","))) {
+            shown << row.value;
+            names << row.name;
+        }
+        QCOMPARE(shown, table);
+        QCOMPARE(names, (QStringList{"Gewicht Mittelwert", "Gewicht Standardabweichung", "Gewicht Minimum",
+                                     "Gewicht Maximum"}));
+    }
 }
 
 void TestStatistics::binning_data()

@@ -10,6 +10,7 @@
 #include "SeriesWindow.h"
 #include "numbers/DecimalText.h"
 
+#include <QSignalSpy>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -61,6 +62,10 @@ private slots:
     void proposedKennungThatCannotMoveOnIsRefused();
     void eggOutsideTheRangesIsStoredWithItsReason_data();
     void eggOutsideTheRangesIsStoredWithItsReason();
+    void rangeQuestionAndRemarkInTheEntryRow();
+    void menuShortcutsWorkFromEveryField_data();
+    void menuShortcutsWorkFromEveryField();
+    void closingAsksAboutAnEggTyped();
     void deletingSelectedEggsIsOneStep();
     void deletingASeriesFromTheList();
     void searchFindsAnyHeadFieldAndTheDate_data();
@@ -117,6 +122,15 @@ private:
                (status.contains(QStringLiteral("der Server antwortet nicht")) ||
                 status.contains(QStringLiteral("die Verbindung zum Server ist abgebrochen")) ||
                 status.contains(QStringLiteral("der Server hält gerade an")));
+    }
+    // The entry row's question, while it is shown.
+    QString rowQuestion() const
+    {
+        for (QLabel *label : m_window->findChildren<QLabel *>()) {
+            if (label->accessibleName() == QStringLiteral("Rückfrage"))
+                return label->isVisible() ? label->text() : QString();
+        }
+        return QStringLiteral("(no question label)");
     }
     QString status() const
     {
@@ -740,11 +754,15 @@ void TestSeriesWindow::eggOutsideTheRangesIsStoredWithItsReason_data()
     QTest::addColumn<QString>("weight");
     QTest::addColumn<QString>("height");
     QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("question"); // asked once in the entry row
 
-    QTest::newRow("heavy") << "150" << "7" << "Gewicht außerhalb 30 bis unter 100 g";
-    QTest::newRow("100 g") << "100" << "7" << "Gewicht außerhalb 30 bis unter 100 g";
-    QTest::newRow("flat") << "60" << "0,5" << "Eiklarhöhe außerhalb 1 bis 12 mm";
-    QTest::newRow("HU of 10 or less") << "99" << "1" << "HU 10 oder weniger";
+    QTest::newRow("heavy") << "150" << "7" << "Gewicht außerhalb 30 bis unter 100 g"
+                           << "Gewicht 150 g außerhalb 30 bis unter 100 g";
+    QTest::newRow("100 g") << "100" << "7" << "Gewicht außerhalb 30 bis unter 100 g"
+                           << "Gewicht 100 g außerhalb 30 bis unter 100 g";
+    QTest::newRow("flat") << "60" << "0,5" << "Eiklarhöhe außerhalb 1 bis 12 mm"
+                          << "Eiklarhöhe 0,5 mm außerhalb 1 bis 12 mm";
+    QTest::newRow("HU of 10 or less") << "99" << "1" << "HU 10 oder weniger" << "";
 }
 
 void TestSeriesWindow::eggOutsideTheRangesIsStoredWithItsReason()
@@ -752,12 +770,104 @@ void TestSeriesWindow::eggOutsideTheRangesIsStoredWithItsReason()
     QFETCH(QString, weight);
     QFETCH(QString, height);
     QFETCH(QString, reason);
+    QFETCH(QString, question);
+    ModalBoxes boxes;
     typeEgg(weight, height);
+    if (!question.isEmpty()) {
+        // Asked in the row, never in a box; Enter answers "store it anyway".
+        QVERIFY(m_window->document().store().eggs(m_window->currentSeries()).isEmpty());
+        QCOMPARE(rowQuestion(), question + QStringLiteral(" – Enter speichert trotzdem, Esc korrigiert"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QVERIFY(rowQuestion().isEmpty());
+    }
+    QVERIFY(boxes.seen().empty());
     QCOMPARE(m_window->document().store().eggs(m_window->currentSeries()).size(), 1);
     QCOMPARE(status(), QStringLiteral("Ei 1: ") + reason);
     QAbstractItemModel *model = view(QStringLiteral("Eier"))->model();
     QCOMPARE(model->index(0, EggTableModel::HU).data().toString(), QStringLiteral("ungültig"));
     QCOMPARE(model->index(0, EggTableModel::HU).data(Qt::ToolTipRole).toString(), reason);
+}
+
+void TestSeriesWindow::rangeQuestionAndRemarkInTheEntryRow()
+{
+    // "625" meant as 6,25: Esc takes the user back to the height, nothing stored.
+    typeEgg(QStringLiteral("62"), QStringLiteral("625"));
+    QCOMPARE(rowQuestion(),
+             QStringLiteral("Eiklarhöhe 625 mm außerhalb 1 bis 12 mm – Enter speichert trotzdem, Esc korrigiert"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(rowQuestion().isEmpty());
+    QCOMPARE(QApplication::focusWidget(), named(QStringLiteral("Eiklarhöhe")));
+    QCOMPARE(named(QStringLiteral("Eiklarhöhe"))->selectedText(), QStringLiteral("625"));
+    // The corrected height and a remark typed after it: Enter in the remark records.
+    QTest::keyClicks(named(QStringLiteral("Eiklarhöhe")), QStringLiteral("6,25"));
+    QTest::keyClick(named(QStringLiteral("Eiklarhöhe")), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), named(QStringLiteral("Bemerkung zum Ei")));
+    QTest::keyClicks(named(QStringLiteral("Bemerkung zum Ei")), QStringLiteral("Blutfleck"));
+    QTest::keyClick(named(QStringLiteral("Bemerkung zum Ei")), Qt::Key_Return);
+    const QList<EggRecord> stored = m_window->document().store().eggs(m_window->currentSeries());
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored[0].height, QStringLiteral("6,25"));
+    QCOMPARE(stored[0].remark, QStringLiteral("Blutfleck"));
+    QVERIFY(named(QStringLiteral("Bemerkung zum Ei"))->text().isEmpty());
+    QCOMPARE(QApplication::focusWidget(), named(QStringLiteral("Gewicht")));
+    // Another value typed after a question asks again, of that value.
+    typeEgg(QStringLiteral("62"), QStringLiteral("625"));
+    QTest::keyClicks(named(QStringLiteral("Eiklarhöhe")), QStringLiteral("0"));
+    QVERIFY(rowQuestion().isEmpty());
+    QTest::keyClick(named(QStringLiteral("Eiklarhöhe")), Qt::Key_Return);
+    QVERIFY(rowQuestion().startsWith(QStringLiteral("Eiklarhöhe 6250 mm")));
+    QCOMPARE(m_window->document().store().eggs(m_window->currentSeries()).size(), 1);
+}
+
+void TestSeriesWindow::menuShortcutsWorkFromEveryField_data()
+{
+    QTest::addColumn<QString>("field");
+    for (const char *field : {"Gewicht", "Eiklarhöhe", "Bemerkung zum Ei", "Kennung", "Bezeichnung", "Bemerkung",
+                              "Probe/Auftrag", "Suche"})
+        QTest::newRow(field) << QString::fromUtf8(field);
+}
+
+void TestSeriesWindow::menuShortcutsWorkFromEveryField()
+{
+    QFETCH(QString, field);
+    typeEgg(QStringLiteral("62"), QStringLiteral("6")); // something to undo
+    QLineEdit *edit = named(field);
+    QVERIFY(edit);
+    int tried = 0;
+    for (QAction *action : m_window->findChildren<QAction *>(Qt::FindDirectChildrenOnly)) {
+        if (action->shortcuts().isEmpty() || action->shortcutContext() == Qt::WidgetShortcut || !action->isEnabled())
+            continue;
+        // What it does is not the point here, and some of it asks in a box.
+        action->disconnect(SIGNAL(triggered(bool)));
+        for (const QKeySequence &keys : action->shortcuts()) {
+            edit->setFocus();
+            QSignalSpy triggered(action, &QAction::triggered);
+            const QKeyCombination combination = keys[0];
+            QTest::keyClick(edit, combination.key(), combination.keyboardModifiers());
+            QVERIFY2(triggered.size() == 1, qPrintable(QStringLiteral("%1 (%2) from %3")
+                                                           .arg(action->text(), keys.toString(), field)));
+            ++tried;
+        }
+    }
+    QVERIFY(tried > 15);
+}
+
+void TestSeriesWindow::closingAsksAboutAnEggTyped()
+{
+    QTest::keyClicks(named(QStringLiteral("Gewicht")), QStringLiteral("62,5"));
+    {
+        // Cancelled: the window and the weight stay.
+        ModalBoxes boxes(QStringLiteral("Abbrechen"));
+        QTest::keyClick(named(QStringLiteral("Gewicht")), Qt::Key_W, Qt::ControlModifier);
+        QCOMPARE(boxes.seen().size(), size_t(1));
+        QVERIFY(boxes.seen()[0].text.contains(QStringLiteral("noch nicht erfasst")));
+        QVERIFY(m_window->isVisible());
+        QCOMPARE(named(QStringLiteral("Gewicht"))->text(), QStringLiteral("62,5"));
+    }
+    ModalBoxes boxes(QStringLiteral("Verwerfen und schließen"));
+    QVERIFY(m_window->close());
+    QCOMPARE(boxes.seen().size(), size_t(1));
 }
 
 void TestSeriesWindow::deletingSelectedEggsIsOneStep()
@@ -828,10 +938,19 @@ void TestSeriesWindow::deletingASeriesFromTheList()
     QCOMPARE(list->model()->rowCount(), 0);
     int rows = -1;
     bool whole = false;
+    QString newest; // the first row: the deletion of the last series, named
     QTimer::singleShot(0, this, [&] {
         if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-            rows = dialog->findChild<QTableView *>()->model()->rowCount();
+            QTableView *table = dialog->findChild<QTableView *>();
+            rows = table->model()->rowCount();
             whole = dialog->findChild<QCheckBox *>()->isChecked();
+            newest = table->model()->index(0, 2).data().toString() + u'|' + table->model()->index(0, 3).data().toString();
+            // Put back from there.
+            table->setCurrentIndex(table->model()->index(0, 0));
+            for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+                if (button->text() == QStringLiteral("Wiederherstellen"))
+                    button->click();
+            }
             dialog->reject();
         }
     });
@@ -839,6 +958,8 @@ void TestSeriesWindow::deletingASeriesFromTheList()
     QCoreApplication::processEvents();
     QVERIFY(whole);
     QVERIFY(rows > 0);
+    QCOMPARE(newest, m_window->document().store().head(second).name + QStringLiteral("|Messreihe gelöscht"));
+    QVERIFY(m_window->document().store().hasSeries(second));
 }
 
 void TestSeriesWindow::searchFindsAnyHeadFieldAndTheDate_data()
@@ -954,12 +1075,13 @@ void TestSeriesWindow::keyboardRunsFromTheHeadToTheEntryRow()
 {
     QStringList visited;
     named(QStringLiteral("Bezeichnung"))->setFocus();
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 15; ++i) {
         visited << QApplication::focusWidget()->accessibleName();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
     QCOMPARE(visited, (QStringList{"Bezeichnung", "Datum", "Herde/Stall", "Alter der Herde in Wochen", "Prüfer",
-                                   "Grenze AA", "Grenze A", "Bemerkung", "Kennung", "Gewicht"}));
+                                   "Grenze AA", "Grenze A", "Probe/Auftrag", "Waage", "Bemerkung", "Höhenmessgerät",
+                                   "Kennung", "Gewicht", "Eiklarhöhe", "Bemerkung zum Ei"}));
     // Return presses a focused button, as Space does.
     const qint64 before = m_window->currentSeries();
     for (QPushButton *button : m_window->findChildren<QPushButton *>()) {
@@ -1061,7 +1183,7 @@ void TestSeriesWindow::reportPrintsThroughThePrintDialog()
 void TestSeriesWindow::chosenSeriesAreCompared()
 {
     typeEgg(QStringLiteral("62,75"), QStringLiteral("7,5"));
-    m_window->document().importEggs(SeriesHead{QStringLiteral("Stall Nord"), QDate(2026, 3, 1), {}, {}, {}, {}, {}, {}, {}},
+    m_window->document().importEggs(SeriesHead{QStringLiteral("Stall Nord"), QDate(2026, 3, 1), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}},
                                     {EggRecord{0, 1, {}, QStringLiteral("60"), QStringLiteral("6"), {}, {}, {}}});
     QCoreApplication::processEvents();
     {
@@ -1194,3 +1316,4 @@ void TestSeriesWindow::serverGoneKeepsTheEggTypedAndStoresItOnce()
 
 HAUGH_TEST_MAIN(TestSeriesWindow)
 #include "tst_serieswindow.moc"
+

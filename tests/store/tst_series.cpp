@@ -245,8 +245,8 @@ void TestSeries::olderFileIsBackedUpAndUpgraded()
     QVERIFY(contentOf(backup).startsWith("SQLite format 3"));
     sql(backup, {QStringLiteral("SELECT weight FROM egg")}); // a whole database, as it was
     store.updateHead(1, store.head(1),
-                     SeriesHead{QStringLiteral("Alt"), QDate(2025, 5, 1), {}, {}, {}, {}, QStringLiteral("70"),
-                                QStringLiteral("55"), {}});
+                     SeriesHead{QStringLiteral("Alt"), QDate(2025, 5, 1), {}, {}, {}, {}, {}, {}, {},
+                                QStringLiteral("70"), QStringLiteral("55"), {}});
     QCOMPARE(store.head(1).limits(), (GradeLimits{70, 55}));
 }
 

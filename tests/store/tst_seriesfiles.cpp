@@ -52,7 +52,7 @@ EggRecord egg(int position, const QString &ident, const QString &weight, const Q
 // The export's header: the egg's columns, then the head's.
 const QString kExportHeader = QStringLiteral("Nr;Kennung;Gewicht (g);Eiklarhöhe (mm);HU;Klasse;Bemerkung;Messreihe;"
                                              "Datum der Messreihe;Herde/Stall;Alter der Herde (Wochen);Prüfer;"
-                                             "Bemerkung der Messreihe;Grenze AA;Grenze A;UUID;UUID der Messreihe\n");
+                                             "Bemerkung der Messreihe;Grenze AA;Grenze A;Probe/Auftrag;Waage;Höhenmessgerät;UUID;UUID der Messreihe\n");
 
 struct Run {
     QByteArray out;
@@ -139,7 +139,7 @@ void TestSeriesFiles::seriesCommands_data()
         << "";
     QTest::newRow("export by name, the head on the first egg's row")
         << QStringList{"--series-export", "Stall 1", "--csv", "{out}"} << 0
-        << kExportHeader + "1;1;60;6;76,80;AA;;Stall 1;2026-12-01;;;;;72;60;" << "";
+        << kExportHeader + "1;1;60;6;76,80;AA;;Stall 1;2026-12-01;;;;;72;60;;;;" << "";
     QTest::newRow("a number alone is a name; 70 g, 5,83 mm shows 72,00 and is AA")
         << QStringList{"--series-export", "2026", "--csv", "{out}"} << 0 << "\n1;;70;5,83;72,00;AA;;2026;" << "";
     QTest::newRow("#1 is the ID") << QStringList{"--series-export", "#1", "--csv", "{out}"} << 0 << "\n1;1;60;6;" << "";
@@ -246,6 +246,9 @@ void TestSeriesFiles::exportReadsBackAsTheSameSeries_data()
                          QStringLiteral("38"),
                          QStringLiteral("Dr. Ölmann"),
                          QStringLiteral("nach \"Umstallung\"\nBemerkung"),
+                         QStringLiteral("A-2026/117; Eingang 12.3."),
+                         QStringLiteral("Waage \"W1\" SN 0123456789"),
+                         QStringLiteral("Höhenmesser 7"),
                          QStringLiteral("90"),
                          QStringLiteral("85"),
                          {}};
@@ -332,7 +335,7 @@ void TestSeriesFiles::exportWritesPlainNumbersAndTheShownGrade()
     const QString csv =
         QString::fromUtf8(ExportCsv(headNamed(QStringLiteral("Stall 1")), EvaluateEggs(eggs, GradeLimits{})));
     const QString written = csv.section(u'\n', 1, 1);
-    QCOMPARE(written, line + QStringLiteral(";Stall 1;2026-12-01;;;;;72;60;;"));
+    QCOMPARE(written, line + QStringLiteral(";Stall 1;2026-12-01;;;;;72;60;;;;;"));
 
     // --batch --klasse reads the export and agrees with it.
     QTemporaryDir dir;

@@ -83,7 +83,9 @@ void makeSchema3(const QString &path)
         const qint64 series = store.importSeries(headNamed(QStringLiteral("Alt")), eggs(2));
         store.addEgg(series, egg(QStringLiteral("61")));
     }
-    sql(path, {"DROP TABLE series_summary", "DROP TABLE curve", "DROP TABLE flock_curve", "DROP INDEX series_by_date",
+    sql(path, {"DROP TABLE lab_setting", "ALTER TABLE series DROP COLUMN sample", "ALTER TABLE series DROP COLUMN balance",
+               "ALTER TABLE series DROP COLUMN gauge",
+               "DROP TABLE series_summary", "DROP TABLE curve", "DROP TABLE flock_curve", "DROP INDEX series_by_date",
                "DROP INDEX series_by_uid", "DROP INDEX egg_by_uid", "DROP INDEX egg_by_recorded",
                "ALTER TABLE series DROP COLUMN uid", "ALTER TABLE egg DROP COLUMN uid", "PRAGMA user_version = 3"});
 }
@@ -143,6 +145,8 @@ private slots:
     void anotherLoginThatReadsLeavesNothingBehind();
     void logFilesOfAnotherLoginAreNamed();
     void theHistoryOfADeletedSeriesIsReachedByItsId();
+    void equipmentAndTheLabHeadComeWithSchema6_data() { StoreEngines::addEngineColumn(); }
+    void equipmentAndTheLabHeadComeWithSchema6();
     void aCommitWhoseAnswerIsLostIsToldAsMade_data();
     void aCommitWhoseAnswerIsLostIsToldAsMade();
 };
@@ -471,6 +475,63 @@ void TestStoreEdges::theHistoryOfADeletedSeriesIsReachedByItsId()
     const Run eggs = run({"--database", path, "--series-export", "--id", "1", "--csv", "-"});
     QCOMPARE(eggs.exitCode, 1);
     QVERIFY2(eggs.err.contains(QStringLiteral("Keine Messreihe mit der ID 1")), qPrintable(eggs.err));
+}
+
+void TestStoreEdges::equipmentAndTheLabHeadComeWithSchema6()
+{
+    QFETCH(QString, engine);
+    QTemporaryDir dir;
+    const QString location = freshDatabase(engine, dir);
+    const bool server = engine == QStringLiteral("postgresql");
+    qint64 series = 0;
+    {
+        SeriesStore store(location);
+        series = store.importSeries(headNamed(QStringLiteral("Stall 5")), eggs(2));
+    }
+    // As schema 5 left it: no equipment, no lab head.
+    sql(location, {"DROP TABLE lab_setting", "ALTER TABLE series DROP COLUMN sample",
+                   "ALTER TABLE series DROP COLUMN balance", "ALTER TABLE series DROP COLUMN gauge",
+                   server ? "UPDATE haugh_schema SET version = 5" : "PRAGMA user_version = 5"});
+    {
+        // Read as it stands by whoever only reads.
+        const SeriesStore reader(location, SeriesStore::Missing::Refuse, SeriesStore::Check::First,
+                                 SeriesStore::Access::Read);
+        QCOMPARE(reader.head(series).name, QStringLiteral("Stall 5"));
+        QVERIFY(reader.head(series).sample.isEmpty());
+        QCOMPARE(reader.labHead(), LabHead{});
+    }
+    const LabHead lab{QStringLiteral("Labor Nord; Prüfstelle"), QStringLiteral("Hauptstraße 1\n12345 Musterstadt"),
+                      QStringLiteral("D-PL-00000-01-00")};
+    {
+        SeriesStore store(location); // upgraded
+        const SeriesHead before = store.head(series);
+        SeriesHead head = before;
+        head.sample = QStringLiteral("A-2026-117");
+        head.balance = QStringLiteral("Waage 0123456789");
+        head.gauge = QStringLiteral("Höhenmesser 7");
+        store.updateHead(series, before, head);
+        store.setLabHead(lab);
+        // A head changed meanwhile by its equipment alone is not overwritten.
+        SeriesHead other = before;
+        other.remark = QStringLiteral("anders");
+        QVERIFY_THROWS_EXCEPTION(EStoreConflict, store.updateHead(series, before, other));
+    }
+    const SeriesStore store(location, SeriesStore::Missing::Refuse, SeriesStore::Check::First,
+                                 SeriesStore::Access::Read);
+    const SeriesHead head = store.head(series);
+    QCOMPARE(head.sample, QStringLiteral("A-2026-117"));
+    QCOMPARE(head.balance, QStringLiteral("Waage 0123456789"));
+    QCOMPARE(head.gauge, QStringLiteral("Höhenmesser 7"));
+    QCOMPARE(store.labHead(), lab);
+    // Told in the history as every change of a head, and exported with it.
+    const QList<HistoryEntry> history = store.history(series);
+    QCOMPARE(history.last().after.value(QStringLiteral("Probe/Auftrag")).toString(), QStringLiteral("A-2026-117"));
+    const Run exported = run({"--database", location, "--series-export", QStringLiteral("#%1").arg(series), "--csv", "-"});
+    QVERIFY2(exported.exitCode == 0, qPrintable(exported.err));
+    QVERIFY2(exported.out.section(u'\n', 0, 0).contains(QStringLiteral("Probe/Auftrag;Waage;Höhenmessgerät")),
+             qPrintable(exported.out));
+    QVERIFY2(exported.out.section(u'\n', 1, 1).contains(QStringLiteral("A-2026-117;Waage 0123456789;Höhenmesser 7")),
+             qPrintable(exported.out));
 }
 
 void TestStoreEdges::aCommitWhoseAnswerIsLostIsToldAsMade_data()

@@ -315,6 +315,8 @@ struct EggLines::Sink {
     QStringList broken;
     qint64 brokenCount = 0;
     SampleStatistics statistics;
+    MeasureStatistics weights; // of the valid eggs
+    MeasureStatistics heights;
     WeightTerms *terms = nullptr; // this thread's, for a long file
 };
 
@@ -386,19 +388,23 @@ struct EggLines::Reading {
         }
 
         Extended hu = 0;
+        Extended w = 0;
+        Extended h = 0;
         QByteArray failure;
         try {
-            const Extended w = ReadDecimal(digits[0]);
-            const Extended h = ReadDecimal(digits[1]);
+            w = ReadDecimal(digits[0]);
+            h = ReadDecimal(digits[1]);
             hu = sink.terms ? ResultHaughUnit(w, h, *sink.terms) : ResultHaughUnit(w, h);
         } catch (const EHaughError &error) {
             failure = ErrorBoxText(error.message()).toUtf8();
         }
         const bool shown = failure.isEmpty() && IsShownHaughUnit(hu);
         if (statistics) {
-            if (shown)
+            if (shown) {
                 sink.statistics.addValid(hu);
-            else
+                sink.weights.add(w);
+                sink.heights.add(h);
+            } else
                 sink.statistics.addInvalid();
             return;
         }
@@ -471,7 +477,7 @@ EggLines::Sink EggLines::newSink(int thread)
     constexpr qint64 kLongFile = 10000;
     if (!m_terms[thread] && m_number >= kLongFile)
         m_terms[thread] = std::make_unique<WeightTerms>();
-    return Sink{{}, {}, 0, SampleStatistics(m_options.limits), m_terms[thread].get()};
+    return Sink{{}, {}, 0, SampleStatistics(m_options.limits), {}, {}, m_terms[thread].get()};
 }
 
 EggLines::~EggLines() = default;
@@ -492,6 +498,8 @@ void EggLines::answerSink(Sink &sink, QByteArray &out)
     m_broken.append(sink.broken);
     m_brokenCount += sink.brokenCount;
     m_statistics.merge(sink.statistics);
+    m_weights.merge(sink.weights);
+    m_heights.merge(sink.heights);
 }
 
 char EggLines::separator() const noexcept
@@ -791,7 +799,10 @@ void EggLines::finish(QByteArray &out)
 QByteArray EggLines::statisticsText() const
 {
     QByteArray text;
-    for (const StatisticsRow &row : StatisticsTable(m_statistics, DecimalChar(), m_brokenCount))
+    const QList<StatisticsRow> rows = StatisticsTable(m_statistics, DecimalChar(), m_brokenCount) +
+                                      MeasureStatisticsTable(QStringLiteral("Gewicht"), m_weights, DecimalChar()) +
+                                      MeasureStatisticsTable(QStringLiteral("Eiklarhöhe"), m_heights, DecimalChar());
+    for (const StatisticsRow &row : rows)
         text.append((row.name + u';' + row.value + u'\n').toUtf8());
     return text;
 }

@@ -133,6 +133,8 @@ private:
     QByteArray m_header;       // line 1 when it is a header
     QStringList m_broken;
     SampleStatistics m_statistics;
+    MeasureStatistics m_weights;
+    MeasureStatistics m_heights;
     bool m_twoThreads = false;
     std::unique_ptr<WeightTerms> m_terms[2]; // one for each thread
     QByteArray m_secondOut;

@@ -32,6 +32,9 @@ struct SeriesHead {
     QString ageWeeks; // Alter der Herde in Wochen, as typed
     QString examiner; // Prüfer
     QString remark;   // Bemerkung
+    QString sample;   // Probe/Auftrag: the lab's sample or order number
+    QString balance;  // Waage: the balance weighed with, with its serial number
+    QString gauge;    // Höhenmessgerät: the height gauge measured with
     QString limitAA = QStringLiteral("72"); // the grade limits, as typed
     QString limitA = QStringLiteral("60");
     // Who the series is, made once where it was recorded and kept by every
@@ -46,8 +49,18 @@ struct SeriesHead {
     friend bool operator==(const SeriesHead &a, const SeriesHead &b)
     {
         return a.name == b.name && a.date == b.date && a.flock == b.flock && a.ageWeeks == b.ageWeeks &&
-               a.examiner == b.examiner && a.remark == b.remark && a.limitAA == b.limitAA && a.limitA == b.limitA;
+               a.examiner == b.examiner && a.remark == b.remark && a.sample == b.sample && a.balance == b.balance &&
+               a.gauge == b.gauge && a.limitAA == b.limitAA && a.limitA == b.limitA;
     }
+};
+
+// The lab's own head on its reports: every page's head line names the lab,
+// the first page shows all of it.
+struct LabHead {
+    QString name;
+    QString address; // lines as typed
+    QString accreditation;
+    bool operator==(const LabHead &) const = default;
 };
 
 struct EggRecord {

@@ -39,7 +39,7 @@ GradeLimits SeriesHead::limits() const
 
 EvaluatedEgg EvaluateEgg(const EggRecord &egg, const GradeLimits &limits)
 {
-    EvaluatedEgg row{egg, QStringLiteral("ungültig"), {}, false, 0, 0, {}};
+    EvaluatedEgg row{egg, QStringLiteral("ungültig"), {}, false, 0, 0, 0, {}};
     try {
         const std::optional<Extended> weight = ReadMeasurement(egg.weight);
         const std::optional<Extended> height = ReadMeasurement(egg.height);
@@ -49,6 +49,7 @@ EvaluatedEgg EvaluateEgg(const EggRecord &egg, const GradeLimits &limits)
             return row;
         }
         row.weight = *weight;
+        row.height = *height;
         const Extended hu = ResultHaughUnit(*weight, *height);
         if (IsShownHaughUnit(hu)) {
             row.valid = true;
@@ -67,6 +68,44 @@ EvaluatedEgg EvaluateEgg(const EggRecord &egg, const GradeLimits &limits)
         row.reason = row.hu;
     }
     return row;
+}
+
+RangeProblem OutsideRange(const QString &weight, const QString &height)
+{
+    try {
+        const std::optional<Extended> w = ReadMeasurement(weight);
+        const std::optional<Extended> h = ReadMeasurement(height);
+        if (!w || !h)
+            return {};
+        if (*w < 30 || *w >= 100)
+            return {QStringLiteral("Gewicht %1 g außerhalb 30 bis unter 100 g").arg(weight.trimmed()), true};
+        if (*h < 1 || *h > 12)
+            return {QStringLiteral("Eiklarhöhe %1 mm außerhalb 1 bis 12 mm").arg(height.trimmed()), false};
+    } catch (const EHaughError &) {
+    }
+    return {};
+}
+
+SeriesMeasures MeasuresOf(const QList<EvaluatedEgg> &eggs)
+{
+    SeriesMeasures measures;
+    for (const EvaluatedEgg &egg : eggs) {
+        if (!egg.valid)
+            continue;
+        measures.weight.add(egg.weight);
+        measures.height.add(egg.height);
+    }
+    return measures;
+}
+
+QString MeasureSummaryText(const MeasureStatistics &statistics, const QString &separator)
+{
+    if (statistics.count() == 0)
+        return {};
+    return QStringLiteral("%1 ± %2 (%3 bis %4)")
+        .arg(FormatTwoDecimals(statistics.mean(), separator),
+             FormatTwoDecimals(statistics.standardDeviation(), separator),
+             FormatTwoDecimals(statistics.minimum(), separator), FormatTwoDecimals(statistics.maximum(), separator));
 }
 
 QList<EvaluatedEgg> EvaluateEggs(const QList<EggRecord> &eggs, const GradeLimits &limits)

@@ -5,8 +5,9 @@
 namespace {
 
 const QStringList kEggFields{"Nr", "Kennung", "Gewicht", "Eiklarhöhe", "Bemerkung", "Erfasst"};
-const QStringList kHeadFields{"Bezeichnung", "Datum", "Herde/Stall", "Alter (Wochen)", "Prüfer",
-                              "Bemerkung",   "Grenze AA", "Grenze A"};
+const QStringList kHeadFields{"Bezeichnung", "Datum",    "Herde/Stall", "Alter (Wochen)", "Prüfer",
+                              "Bemerkung",   "Grenze AA", "Grenze A",    "Probe/Auftrag",  "Waage",
+                              "Höhenmessgerät"};
 // Kept so that a series or egg put back is the same one again; never shown
 // as a change, for it never changes.
 const QString kUid = QStringLiteral("UUID");
@@ -120,7 +121,8 @@ QVariantMap HistoryFields(const SeriesHead &head)
             {kHeadFields[2], head.flock},    {kHeadFields[3], head.ageWeeks},
             {kHeadFields[4], head.examiner}, {kHeadFields[5], head.remark},
             {kHeadFields[6], head.limitAA},  {kHeadFields[7], head.limitA},
-            {kUid, head.uid}};
+            {kHeadFields[8], head.sample},   {kHeadFields[9], head.balance},
+            {kHeadFields[10], head.gauge},   {kUid, head.uid}};
 }
 
 EggRecord EggFromHistory(const QVariantMap &fields)
@@ -147,6 +149,9 @@ SeriesHead HeadFromHistory(const QVariantMap &fields)
     head.remark = fields.value(kHeadFields[5]).toString();
     head.limitAA = fields.value(kHeadFields[6], head.limitAA).toString();
     head.limitA = fields.value(kHeadFields[7], head.limitA).toString();
+    head.sample = fields.value(kHeadFields[8]).toString();
+    head.balance = fields.value(kHeadFields[9]).toString();
+    head.gauge = fields.value(kHeadFields[10]).toString();
     head.uid = fields.value(kUid).toString();
     return head;
 }

@@ -18,9 +18,10 @@ constexpr qsizetype kMostEggs = 1000000;
 
 // The export's columns: the egg's, then the head's in the order of headFields.
 const QStringList kEggColumns{"Nr", "Kennung", "Gewicht (g)", "Eiklarhöhe (mm)", "HU", "Klasse", "Bemerkung"};
-enum HeadColumn { Name, Date, Flock, Age, Examiner, Remark, LimitAA, LimitA, HeadColumns };
-const QStringList kHeadColumns{"Messreihe", "Datum der Messreihe",     "Herde/Stall", "Alter der Herde (Wochen)",
-                               "Prüfer",    "Bemerkung der Messreihe", "Grenze AA",   "Grenze A"};
+enum HeadColumn { Name, Date, Flock, Age, Examiner, Remark, LimitAA, LimitA, Sample, Balance, Gauge, HeadColumns };
+const QStringList kHeadColumns{"Messreihe",     "Datum der Messreihe",     "Herde/Stall", "Alter der Herde (Wochen)",
+                               "Prüfer",        "Bemerkung der Messreihe", "Grenze AA",   "Grenze A",
+                               "Probe/Auftrag", "Waage",                   "Höhenmessgerät"};
 // Last, the identities that a copy knows the series and its eggs by: the
 // egg's on every row, the series' on the first.
 const QString kEggUid = QStringLiteral("UUID");
@@ -29,7 +30,8 @@ const QString kSeriesUid = QStringLiteral("UUID der Messreihe");
 QStringList headFields(const SeriesHead &head)
 {
     return {head.name,     head.date.toString(Qt::ISODate), head.flock,   head.ageWeeks,
-            head.examiner, head.remark,                     head.limitAA, head.limitA};
+            head.examiner, head.remark,                     head.limitAA, head.limitA,
+            head.sample,   head.balance,                    head.gauge};
 }
 
 // ISO 8601 as exported, or as a German spreadsheet saves a date it
@@ -71,9 +73,9 @@ public:
         faultsOf([&] { m_lines.finish(m_ignored); });
         if (m_eggs.isEmpty())
             throw ImportFault{QStringLiteral("keine Eier in der Datei")};
-        SeriesHead head{m_head[Name],     m_date,         m_head[Flock],   m_head[Age],
-                        m_head[Examiner], m_head[Remark], m_head[LimitAA], m_head[LimitA],
-                        m_seriesUid};
+        SeriesHead head{m_head[Name],    m_date,           m_head[Flock],  m_head[Age],
+                        m_head[Examiner], m_head[Remark], m_head[Sample], m_head[Balance],
+                        m_head[Gauge],   m_head[LimitAA], m_head[LimitA], m_seriesUid};
         if (head.limitAA.isEmpty() && head.limitA.isEmpty()) {
             const SeriesHead defaults;
             head.limitAA = defaults.limitAA;

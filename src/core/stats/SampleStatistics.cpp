@@ -129,6 +129,51 @@ QList<StatisticsRow> StatisticsTable(const SampleStatistics &statistics, const Q
     return rows;
 }
 
+void MeasureStatistics::add(Extended value) noexcept
+{
+    ++m_count;
+    const Extended delta = value - m_mean;
+    m_mean += delta / Extended(m_count);
+    m_squares += delta * (value - m_mean);
+    if (m_count == 1 || value < m_minimum)
+        m_minimum = value;
+    if (m_count == 1 || value > m_maximum)
+        m_maximum = value;
+}
+
+void MeasureStatistics::merge(const MeasureStatistics &other) noexcept
+{
+    if (other.m_count == 0)
+        return;
+    if (m_count == 0) {
+        *this = other;
+        return;
+    }
+    const Extended n = Extended(m_count + other.m_count);
+    const Extended delta = other.m_mean - m_mean;
+    m_squares += other.m_squares + delta * delta * Extended(m_count) * Extended(other.m_count) / n;
+    m_mean += delta * Extended(other.m_count) / n;
+    m_count += other.m_count;
+    m_minimum = std::min(m_minimum, other.m_minimum);
+    m_maximum = std::max(m_maximum, other.m_maximum);
+}
+
+Extended MeasureStatistics::standardDeviation() const noexcept
+{
+    return m_count < 2 ? 0 : std::sqrt(std::max<Extended>(0, m_squares) / Extended(m_count - 1));
+}
+
+QList<StatisticsRow> MeasureStatisticsTable(const QString &measure, const MeasureStatistics &statistics,
+                                            const QString &separator)
+{
+    const bool any = statistics.count() > 0;
+    const auto value = [&](Extended v) { return any ? FormatTwoDecimals(v, separator) : QString(); };
+    return {{measure + QStringLiteral(" Mittelwert"), value(statistics.mean())},
+            {measure + QStringLiteral(" Standardabweichung"), value(statistics.standardDeviation())},
+            {measure + QStringLiteral(" Minimum"), value(statistics.minimum())},
+            {measure + QStringLiteral(" Maximum"), value(statistics.maximum())}};
+}
+
 QString EggCountText(std::int64_t eggs, std::int64_t valid)
 {
     return QStringLiteral("%1 %2, %3 gültig")

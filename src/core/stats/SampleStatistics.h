@@ -54,6 +54,29 @@ private:
     std::int64_t m_grades[3] = {0, 0, 0}; // AA, A, B
 };
 
+// Mean, standard deviation, minimum and maximum of a measure of the valid
+// eggs (their weight, their albumen height), as read: each value counts
+// unrounded, for it is what was typed. Merged as SampleStatistics is.
+class MeasureStatistics {
+public:
+    void add(Extended value) noexcept;
+    void merge(const MeasureStatistics &other) noexcept;
+
+    std::int64_t count() const noexcept { return m_count; }
+    Extended mean() const noexcept { return m_mean; }
+    // The sample standard deviation (n - 1); 0 for fewer than two values.
+    Extended standardDeviation() const noexcept;
+    Extended minimum() const noexcept { return m_minimum; }
+    Extended maximum() const noexcept { return m_maximum; }
+
+private:
+    std::int64_t m_count = 0;
+    Extended m_mean = 0;
+    Extended m_squares = 0;
+    Extended m_minimum = 0;
+    Extended m_maximum = 0;
+};
+
 // A value with two decimals, rounded half away from zero (as its decimal,
 // though held in binary), with the given decimal separator.
 QString FormatTwoDecimals(Extended value, const QString &separator);
@@ -82,6 +105,11 @@ QString EggCountText(std::int64_t eggs, std::int64_t valid);
 // The table of a series, as its window and its report show it: "Anzahl"
 // says all eggs and the valid ones (EggCountText).
 QList<StatisticsRow> SeriesStatisticsTable(const SampleStatistics &statistics, const QString &separator);
+
+// Mittelwert, Standardabweichung, Minimum and Maximum of a measure, each
+// named after it ("Gewicht Mittelwert"); empty values without eggs.
+QList<StatisticsRow> MeasureStatisticsTable(const QString &measure, const MeasureStatistics &statistics,
+                                            const QString &separator);
 
 // The value of the row of that name, or nothing.
 QString StatisticsValue(const QList<StatisticsRow> &table, const QString &name);
