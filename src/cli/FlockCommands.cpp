@@ -1,6 +1,7 @@
 // The flock commands: the list of flocks, a flock's table or report against
 // a target curve, and importing a curve.
 
+#include "LabSettings.h"
 #include "Command.h"
 
 #include "FlockReport.h"
@@ -120,7 +121,7 @@ int runFlock(const Arguments &given, char *program)
     }
     const OffscreenApplication application(program); // the report's fonts
     const FlockReportContent content{rows.last().sample.flock.trimmed(), curve ? curve->name : QString(), limits, rows,
-                                     FlockChartOf(rows, curve ? &*curve : nullptr)};
+                                     FlockChartOf(rows, curve ? &*curve : nullptr), LoadLabHead(&store)};
     SaveOutput(FlockReportPdf(content), *pdf);
     return 0;
 }

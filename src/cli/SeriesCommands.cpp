@@ -146,7 +146,7 @@ int runCompare(const Arguments &given, const QString &database, char *program)
         return 0;
     }
     const OffscreenApplication application(program); // the pages' fonts
-    SaveOutput(SeriesComparisonPdf(compared), *pdf);
+    SaveOutput(SeriesComparisonPdf(compared, LoadLabHead(&store)), *pdf);
     return 0;
 }
 

@@ -114,7 +114,7 @@ void PaintFlockReport(QPainter &painter, QPagedPaintDevice &device, const FlockR
     QDate latest;
     for (const FlockRow &row : content.rows)
         latest = std::max(latest, row.sample.date);
-    const ReportFrameTexts frame{QStringLiteral("Herde %1").arg(content.flock), ReportDateText(latest),
+    const ReportFrameTexts frame{ReportTitle(content.lab, QStringLiteral("Herde %1").arg(content.flock)), ReportDateText(latest),
                                  QStringLiteral("Verlauf der Herde %1").arg(content.flock)};
 
     // Page 1.

@@ -7,6 +7,7 @@
 // has the head line and the footer ("Seite N von M").
 
 #include "SeriesChart.h"
+#include "eggs/Eggs.h"
 #include "flock/Flock.h"
 
 #include <QByteArray>
@@ -20,6 +21,7 @@ struct FlockReportContent {
     AlarmLimits limits;
     QList<FlockRow> rows; // by age
     FlockChart chart;
+    LabHead lab; // named in every page's head line
 };
 
 // The chart of the rows (those with an age and a mean), the curve's points

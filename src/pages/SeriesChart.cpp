@@ -359,7 +359,9 @@ QRectF PaintHuOverWeight(QPainter &painter, const QRectF &area, const QList<QPoi
     }
     // Thousands of marks: smaller and translucent, so that crowds show darker.
     const qreal crowd = std::sqrt(200.0 / std::max<qreal>(200, qreal(shown)));
-    const qreal radius = std::max<qreal>(1, area.width() / 220 * std::max(0.45, crowd));
+    // Never smaller than one can see: 4 pixels across on a screen, 1.2 mm on paper.
+    const qreal perMm = painter.device() ? painter.device()->logicalDpiX() / 25.4 : 96 / 25.4;
+    const qreal radius = std::max({2.0, 0.6 * perMm, area.width() / 220 * std::max(0.45, crowd)});
     const int alpha = std::clamp(int(255 * crowd * 1.3), 45, 255);
 
     qreal labels = 0;
@@ -373,11 +375,9 @@ QRectF PaintHuOverWeight(QPainter &painter, const QRectF &area, const QList<QPoi
         });
     paintAxes(painter, frame, false);
 
+    // The limits under the marks, so that an egg on a limit is seen on it;
+    // the marks whole, also where they stand over the frame.
     painter.setClipRect(frame.plot, Qt::IntersectClip);
-    if (shown > 0)
-        paintMarks(painter, frame, points, radius, alpha);
-    // The limits over the marks, so that a crowd never hides them; their
-    // names right of the frame, each clear of the one above.
     QList<Limit> sorted = limitsOf({limits});
     std::sort(sorted.begin(), sorted.end(), [](const Limit &a, const Limit &b) { return a.value > b.value; });
     for (const Limit &limit : sorted) {
@@ -386,6 +386,8 @@ QRectF PaintHuOverWeight(QPainter &painter, const QRectF &area, const QList<QPoi
         painter.drawLine(QPointF(frame.plot.left(), y), QPointF(frame.plot.right(), y));
     }
     painter.setClipping(false);
+    if (shown > 0)
+        paintMarks(painter, frame, points, radius, alpha);
     qreal lastBaseline = -1e300;
     painter.setPen(kLimitColour);
     for (const Limit &limit : sorted) {

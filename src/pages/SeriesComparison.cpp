@@ -375,7 +375,8 @@ QString noteText(bool limitsShared, const GradeLimits &limits)
 
 } // namespace
 
-void PaintSeriesComparison(QPainter &painter, QPagedPaintDevice &device, const QList<ComparedSeries> &given)
+void PaintSeriesComparison(QPainter &painter, QPagedPaintDevice &device, const QList<ComparedSeries> &given,
+                           const LabHead &lab)
 {
     const ReportGeometry geometry = ReportGeometryOf(device);
     const qreal mm = geometry.mm;
@@ -427,7 +428,8 @@ void PaintSeriesComparison(QPainter &painter, QPagedPaintDevice &device, const Q
     const QString title = count == 1 ? QStringLiteral("Vergleich von 1 Messreihe")
                                      : QStringLiteral("Vergleich von %1 Messreihen").arg(count);
     const QString dates = datesText(series);
-    const ReportFrameTexts frame{title, dates, dates.isEmpty() ? title : title + QStringLiteral(", ") + dates};
+    const ReportFrameTexts frame{ReportTitle(lab, title), dates,
+                                 dates.isEmpty() ? title : title + QStringLiteral(", ") + dates};
     for (qsizetype page = 0; page < plan.size(); ++page) {
         if (page > 0)
             NewReportPage(device);
@@ -472,14 +474,14 @@ void PaintSeriesComparison(QPainter &painter, QPagedPaintDevice &device, const Q
     }
 }
 
-QByteArray SeriesComparisonPdf(const QList<ComparedSeries> &series)
+QByteArray SeriesComparisonPdf(const QList<ComparedSeries> &series, const LabHead &lab)
 {
     return PdfBytes(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)), 300,
                     QStringLiteral("Vergleich der Messreihen"), [&](QPdfWriter &writer) {
                         QPainter painter;
                         if (!painter.begin(&writer))
                             throw EHaughError::pageNotFinished();
-                        PaintSeriesComparison(painter, writer, series);
+                        PaintSeriesComparison(painter, writer, series, lab);
                         FinishPage(painter);
                     });
 }

@@ -20,7 +20,8 @@ class QPainter;
 
 // Paints the comparison from the device's current page on, starting new
 // pages on it.
-void PaintSeriesComparison(QPainter &painter, QPagedPaintDevice &device, const QList<ComparedSeries> &series);
+void PaintSeriesComparison(QPainter &painter, QPagedPaintDevice &device, const QList<ComparedSeries> &series,
+                           const LabHead &lab = {});
 
 // The comparison as a PDF file (A4, portrait). Throws EHaughError.
-QByteArray SeriesComparisonPdf(const QList<ComparedSeries> &series);
+QByteArray SeriesComparisonPdf(const QList<ComparedSeries> &series, const LabHead &lab = {});

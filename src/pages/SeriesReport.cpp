@@ -6,6 +6,7 @@
 #include "SeriesChart.h"
 #include "TablePage.h"
 #include "eggs/HistoryRows.h"
+#include "eggs/Measurement.h"
 #include "numbers/DecimalText.h"
 
 #include <QFontMetricsF>
@@ -203,8 +204,8 @@ void paintTitle(QPainter &painter, const ReportGeometry &geometry, qreal top, co
 
 QStringList eggRow(const EvaluatedEgg &row)
 {
-    return {QString::number(row.egg.position), row.egg.ident, row.egg.weight, row.egg.height, row.hu, row.grade,
-            row.egg.remark};
+    return {QString::number(row.egg.position), row.egg.ident, MeasurementWithoutUnit(row.egg.weight),
+            MeasurementWithoutUnit(row.egg.height), row.hu, row.grade, row.egg.remark};
 }
 
 // A change: who did what when on its entry's first line, and on the first
@@ -272,8 +273,8 @@ struct Summary {
     }
 
     static qreal valueLeft(const ReportGeometry &geometry) { return geometry.body.left() + 30 * geometry.mm; }
-    static qreal rightLeft(const ReportGeometry &geometry) { return geometry.body.left() + 95 * geometry.mm; }
-    static qreal rightValueLeft(const ReportGeometry &geometry) { return geometry.body.left() + 125 * geometry.mm; }
+    static qreal rightLeft(const ReportGeometry &geometry) { return geometry.body.left() + 88 * geometry.mm; }
+    static qreal rightValueLeft(const ReportGeometry &geometry) { return geometry.body.left() + 119 * geometry.mm; }
 
     // The remark word-wrapped into at most kRemarkLines, the last cut with "…".
     QStringList remarkLines(QPainter &painter, const ReportGeometry &geometry) const
@@ -374,11 +375,12 @@ struct Summary {
         y += 38 * mm + kGap * mm;
 
         const auto [values, points] = PointsOf(eggs);
-        const Extended width = HistogramBinWidth(values);
+        const Extended width = GradeAlignedBinWidth(values, head.limits());
         paintTitle(painter, geometry, y,
-                   QStringLiteral("Verteilung der HU (Säulen zu je %1 HU)").arg(double(width)));
+                   QStringLiteral("Verteilung der HU (Säulen zu je %1 HU)")
+                       .arg(QString::number(double(width), 'g', 4).replace(u'.', DecimalChar())));
         SetReportFont(painter, 8);
-        PaintHistogram(painter, QRectF(body.left(), y + 7 * mm, body.width(), chart), BinValues(values, width),
+        PaintHistogram(painter, QRectF(body.left(), y + 7 * mm, body.width(), chart), GradeAlignedBins(values, head.limits()),
                        head.limits());
         y += 7 * mm + chart + kGap * mm;
         paintTitle(painter, geometry, y,
@@ -436,7 +438,7 @@ struct Summary {
         };
         // The HU's figures, and beside them those of the weight and the
         // height of the same (valid) eggs.
-        const qreal columns[3] = {left + 55 * mm, left + 73 * mm, left + 90 * mm};
+        const qreal columns[3] = {left + 58 * mm, left + 78 * mm, left + 96 * mm};
         qreal y = top + 8 * mm;
         SetReportFont(painter, 9, true);
         right(columns[0], y + 4 * mm, QStringLiteral("HU"));
@@ -459,7 +461,7 @@ struct Summary {
             y += 5 * mm;
         }
 
-        const qreal grades = left + 97 * mm;
+        const qreal grades = left + 101 * mm;
         paintTitle(painter, grades, top, mm, QStringLiteral("Klassen"));
         SetReportFont(painter, 10);
         const GradeLimits limits = head.limits();
@@ -478,14 +480,14 @@ struct Summary {
         y = top + 8 * mm;
         const auto row = [&](const QStringList &texts) {
             painter.drawText(QPointF(grades, y + 4 * mm), texts[0]);
-            painter.drawText(QPointF(grades + 15 * mm, y + 4 * mm), texts[1]);
-            right(grades + 60 * mm, y + 4 * mm, texts[2]);
-            right(grades + 78 * mm, y + 4 * mm, texts[3]);
+            painter.drawText(QPointF(grades + 13 * mm, y + 4 * mm), texts[1]);
+            right(grades + 56 * mm, y + 4 * mm, texts[2]);
+            right(grades + 74 * mm, y + 4 * mm, texts[3]);
             y += 5 * mm;
         };
         SetReportFont(painter, 9, true);
         row(heading);
-        painter.drawLine(QPointF(grades, y + 0.5 * mm), QPointF(grades + 78 * mm, y + 0.5 * mm));
+        painter.drawLine(QPointF(grades, y + 0.5 * mm), QPointF(grades + 74 * mm, y + 0.5 * mm));
         y += 1 * mm;
         SetReportFont(painter, 9);
         for (const QStringList &texts : rows)

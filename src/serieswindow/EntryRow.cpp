@@ -36,6 +36,9 @@ EntryRow::EntryRow(std::function<QList<EggRecord>()> shownEggs, std::function<qi
     m_height = NamedField(QStringLiteral("Eiklarhöhe"), this);
     m_remark = NamedField(QStringLiteral("Bemerkung zum Ei"), this);
     m_remark->setToolTip(QStringLiteral("Bemerkung zum Ei; Enter erfasst es"));
+    // Named inside the field, so that the row fits a small screen.
+    m_remark->setPlaceholderText(QStringLiteral("Bemerkung"));
+    m_remark->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("Bemerkung")) + 16);
     auto *recordButton = NamedButton(QStringLiteral("Erfassen"), this);
     m_record = recordButton;
     // Out of the tab order: Tab goes from the weight to the height.
@@ -50,12 +53,14 @@ EntryRow::EntryRow(std::function<QList<EggRecord>()> shownEggs, std::function<qi
     entry->addWidget(weigh);
     entry->addWidget(Caption(QStringLiteral("Eiklarhöhe (mm)"), m_height, this));
     entry->addWidget(m_height);
-    entry->addWidget(Caption(QStringLiteral("Bemerkung"), m_remark, this));
     entry->addWidget(m_remark, 1);
     entry->addWidget(recordButton);
     // Room for a balance's "100,255", and as much for the height.
     for (QLineEdit *edit : {m_weight, m_height})
-        edit->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000,000")) + 12);
+        edit->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("000,000")) + 12);
+    // Buttons as narrow as their texts, so that the row fits a bench laptop.
+    for (QPushButton *button : {weigh, recordButton})
+        button->setMinimumWidth(fontMetrics().horizontalAdvance(button->text()) + 18);
     connect(weigh, &QPushButton::clicked, this, &EntryRow::weighRequested);
     // A refused text stays marked until it is typed over.
     for (QLineEdit *edit : {m_weight, m_height})
@@ -286,6 +291,7 @@ bool EntryRow::askedAboutRange(const EggRecord &egg)
     MarkField(field, outside.text);
     m_askedField = field;
     m_question->setText(outside.text + QStringLiteral(" – Enter speichert trotzdem, Esc korrigiert"));
+    m_question->setAccessibleDescription(m_question->text()); // read out where it appears
     m_question->show();
     if (!m_height->hasFocus() && !m_remark->hasFocus())
         m_height->setFocus();
@@ -296,6 +302,7 @@ void EntryRow::dropQuestion()
 {
     m_askedFor.clear();
     m_question->hide();
+    m_question->setAccessibleDescription({});
     if (m_askedField)
         UnmarkField(std::exchange(m_askedField, nullptr));
 }

@@ -1,5 +1,8 @@
 #include "FlockView.h"
 
+#include "FileFolders.h"
+#include "LabSettings.h"
+
 #include "ErrorHandler.h"
 #include "FlockReport.h"
 #include "HaughError.h"
@@ -404,7 +407,7 @@ void FlockView::showRows()
     }
     // What is shown is what the report prints.
     m_shown = FlockReportContent{m_flock, curve ? curve->name : QString(), limits, rows,
-                                 FlockChartOf(rows, curve, earlier, earlierName)};
+                                 FlockChartOf(rows, curve, earlier, earlierName), LoadLabHead(&m_document.store())};
     m_chart->setChart(m_shown.chart, m_shown.curveName);
     const qsizetype alarms = std::count_if(rows.cbegin(), rows.cend(), [](const FlockRow &row) { return row.alarmed(); });
     m_summary->setText(m_flock.isEmpty()
@@ -492,11 +495,12 @@ void FlockView::editCurve(bool newCurve)
 
 void FlockView::importCurve()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Sollkurve importieren"), {},
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Sollkurve importieren"), FileDialogStart(),
                                                       QStringLiteral("CSV- und Textdateien (*.csv *.txt);;Alle Dateien (*)"),
                                                       nullptr, QFileDialog::DontUseNativeDialog);
     if (path.isEmpty())
         return;
+    RememberFileFolder(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw EHaughError(QStringLiteral("%1 kann nicht gelesen werden: %2").arg(path, file.errorString()));
@@ -568,11 +572,12 @@ void FlockView::savePdf()
 {
     const FlockReportContent shown = report();
     const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Bericht der Herde als PDF speichern"),
-                                                      QStringLiteral("Herde %1.pdf").arg(m_flock),
+                                                      FileDialogStart(QStringLiteral("Herde %1.pdf").arg(m_flock)),
                                                       QStringLiteral("PDF-Dateien (*.pdf)"), nullptr,
                                                       QFileDialog::DontUseNativeDialog);
     if (path.isEmpty())
         return;
+    RememberFileFolder(path);
     SaveOutput(FlockReportPdf(shown), path);
     say(QStringLiteral("Gespeichert: %1").arg(path));
 }

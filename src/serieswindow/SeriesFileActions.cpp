@@ -1,5 +1,7 @@
 #include "SeriesFileActions.h"
 
+#include "FileFolders.h"
+
 #include "LabSettings.h"
 
 #include "HaughError.h"
@@ -59,7 +61,7 @@ void SeriesFileActions::saveSeriesFile(const QString &title, const QString &suff
 QString SeriesFileActions::chooseFile(QFileDialog::AcceptMode mode, const QString &title, const QString &suggested,
                                  const QString &filter)
 {
-    QFileDialog dialog(m_window, title, suggested, filter);
+    QFileDialog dialog(m_window, title, FileDialogStart(suggested), filter);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     // Our own dialog, with icons that never open a file (see NameOnlyIcons).
@@ -69,6 +71,7 @@ QString SeriesFileActions::chooseFile(QFileDialog::AcceptMode mode, const QStrin
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     const QString path = dialog.selectedFiles().first();
+    RememberFileFolder(path);
     // Reading or replacing the database itself, or its log, would do what
     // the icons must not.
     const QString database = QFileInfo(m_document().where()).canonicalFilePath();
@@ -120,19 +123,28 @@ void SeriesFileActions::printReport()
 {
     if (!m_shown().series)
         return;
-    // The dialog offers every printer, the default one or not; with none at
-    // all there is nothing to choose from.
-    if (QPrinterInfo::availablePrinterNames().isEmpty())
-        throw EHaughError(QStringLiteral("Es ist kein Drucker eingerichtet. „Bericht als PDF…“ speichert den Bericht "
-                                         "als Datei."));
+    requirePrinter();
     if (m_printer.print(m_window, reportPages()))
         emit status(QStringLiteral("Bericht gedruckt auf %1").arg(m_printer.printer().printerName()));
 }
 
 void SeriesFileActions::previewReport()
 {
-    if (m_shown().series)
-        m_printer.preview(m_window, reportPages());
+    // Said alike for both: a preview would otherwise offer a printer that
+    // is none, a file in the home folder.
+    if (!m_shown().series)
+        return;
+    requirePrinter();
+    m_printer.preview(m_window, reportPages());
+}
+
+void SeriesFileActions::requirePrinter()
+{
+    // The dialog offers every printer, the default one or not; with none at
+    // all there is nothing to choose from.
+    if (QPrinterInfo::availablePrinterNames().isEmpty())
+        throw EHaughError(QStringLiteral("Es ist kein Drucker eingerichtet. „Bericht als PDF…“ speichert den Bericht "
+                                         "als Datei."));
 }
 
 void SeriesFileActions::saveReportPdf()
@@ -165,8 +177,9 @@ QList<ComparedSeries> SeriesFileActions::comparedSeries(qsizetype least) const
 void SeriesFileActions::compareSeries()
 {
     const QList<ComparedSeries> compared = comparedSeries();
-    m_printer.preview(m_window, PrintedPages{[](QPrinter &) {}, [compared](QPainter &painter, QPrinter &printer) {
-                                             PaintSeriesComparison(painter, printer, compared);
+    const LabHead lab = LoadLabHead(&m_document().store());
+    m_printer.preview(m_window, PrintedPages{[](QPrinter &) {}, [compared, lab](QPainter &painter, QPrinter &printer) {
+                                             PaintSeriesComparison(painter, printer, compared, lab);
                                          }});
 }
 
@@ -177,7 +190,7 @@ void SeriesFileActions::saveComparisonPdf()
                                     QStringLiteral("Vergleich.pdf"), QStringLiteral("PDF-Dateien (*.pdf)"));
     if (path.isEmpty())
         return;
-    SaveOutput(SeriesComparisonPdf(compared), path);
+    SaveOutput(SeriesComparisonPdf(compared, LoadLabHead(&m_document().store())), path);
     emit status(QStringLiteral("Gespeichert: %1").arg(path));
 }
 

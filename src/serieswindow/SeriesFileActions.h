@@ -61,6 +61,8 @@ private:
         LabHead lab;
     };
     Report report() const;
+    // Throws EHaughError, saying what to do instead, when no printer is set up.
+    static void requirePrinter();
     PrintedPages reportPages();
     // The chosen series, read once they are known whole; the shown one
     // where none is chosen and `least` is 1.

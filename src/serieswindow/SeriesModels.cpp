@@ -347,10 +347,11 @@ QVariant EggTableModel::data(const QModelIndex &index, int role) const
         return row.egg.position;
     case Kennung:
         return row.egg.ident;
+    // Under "Gewicht (g)", "63,0" for "63,0 g"; edited as it was typed.
     case Gewicht:
-        return row.egg.weight;
+        return role == Qt::DisplayRole ? MeasurementWithoutUnit(row.egg.weight) : row.egg.weight;
     case Hoehe:
-        return row.egg.height;
+        return role == Qt::DisplayRole ? MeasurementWithoutUnit(row.egg.height) : row.egg.height;
     case HU:
         return row.hu;
     case Klasse:

@@ -347,7 +347,9 @@ void SeriesWindow::followPanes()
             m_weighing->stop();
     });
     connect(m_entry, &EntryRow::recorded, this, [this](const EggRecord &stored, const QString &movedOn) {
+        // Once the new row is laid out: wholly in view, not cut at the bottom.
         m_eggs->scrollToBottom();
+        QTimer::singleShot(0, m_eggs, [this] { m_eggs->scrollToBottom(); });
         QString alarm;
         try {
             alarm = newAlarm(m_series);
@@ -442,6 +444,7 @@ void SeriesWindow::showSeries(qint64 series)
     m_seriesList->markShown(series);
     refreshStatistics();
     m_eggs->scrollToBottom();
+    QTimer::singleShot(0, m_eggs, [this] { m_eggs->scrollToBottom(); }); // once laid out: the last egg whole
     m_entry->settle();
 }
 

@@ -13,7 +13,7 @@
 // side by side when the space is wide, one over the other when it is tall.
 class SeriesChartView : public QWidget {
 public:
-    explicit SeriesChartView(QWidget *parent = nullptr) : QWidget(parent) { setMinimumSize(220, 160); }
+    explicit SeriesChartView(QWidget *parent = nullptr) : QWidget(parent) { setMinimumSize(150, 160); }
 
     void setEggs(const QList<EvaluatedEgg> &eggs, const GradeLimits &limits)
     {
@@ -37,7 +37,7 @@ protected:
             first = QRectF(0, 0, width() / 2.0 - 4, height());
             second = QRectF(width() / 2.0 + 4, 0, width() / 2.0 - 4, height());
         }
-        PaintHistogram(painter, first, BinValues(m_shown.values), m_limits);
+        PaintHistogram(painter, first, GradeAlignedBins(m_shown.values, m_limits), m_limits);
         PaintHuOverWeight(painter, second, m_shown.points, m_limits);
     }
 

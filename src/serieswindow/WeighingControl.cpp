@@ -14,11 +14,17 @@ WeighingControl::WeighingControl(QWidget *window, QLineEdit *weight, QLabel *lin
     : QObject(window), m_window(window), m_weight(weight), m_link(link), m_shownSeries(std::move(shownSeries)),
       m_balance(new Balance(this))
 {
-    connect(m_balance, &Balance::status, this, &WeighingControl::status);
+    // The dialog's tests tell their answers in the dialog; the status line
+    // keeps none of them ("Waage nicht ruhig" after a good test).
+    connect(m_balance, &Balance::status, this, [this](const QString &message) {
+        if (!m_choosing)
+            emit status(message);
+    });
     connect(m_balance, &Balance::refused, this, [this](const QString &problem) {
         if (!m_balance->isWeighing())
             m_asking.reset();
-        emit status(problem);
+        if (!m_choosing)
+            emit status(problem);
     });
     connect(m_balance, &Balance::connectedChanged, this, &WeighingControl::showLink);
     connect(m_balance, &Balance::weighed, this, &WeighingControl::take);
@@ -40,7 +46,9 @@ void WeighingControl::choose()
     // The dialog tests with the window's own connection, so that the port
     // is never let go for another program to take meanwhile.
     BalanceDialog dialog(*m_balance, m_window);
+    m_choosing = true;
     const bool chosen = dialog.exec() == QDialog::Accepted;
+    m_choosing = false;
     const BalanceSettings after = chosen ? dialog.settings() : before;
     if (!(m_balance->settings() == after))
         m_balance->use(after);

@@ -40,6 +40,7 @@ private:
     void showLink();
 
     QWidget *m_window;
+    bool m_choosing = false; // the balance dialog is open
     QLineEdit *m_weight;
     QLabel *m_link;
     std::function<qint64()> m_shownSeries;

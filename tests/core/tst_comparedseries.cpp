@@ -101,12 +101,15 @@ void TestComparedSeries::statisticsTableOneRowASeriesOldestFirst()
     const QByteArray csv = ComparisonStatisticsCsv(series);
     QCOMPARE(QString::fromUtf8(csv).split(u'\n'),
              QStringList({"\uFEFFMessreihe;Datum;Herde/Stall;Alter (Wochen);Anzahl;gültig;Mittelwert;"
-                          "Standardabweichung;Minimum;Maximum;AA;A;B;AA (%);A (%);B (%)",
-                          "Stall 1;2026-11-03;;etwa 40;1;1;86,00;0,00;86,00;86,00;1;0;0;100,00;0,00;0,00",
+                          "Standardabweichung;Minimum;Maximum;AA;A;B;AA (%);A (%);B (%);Gewicht Mittelwert;"
+                          "Gewicht Standardabweichung;Gewicht Minimum;Gewicht Maximum;Eiklarhöhe Mittelwert;"
+                          "Eiklarhöhe Standardabweichung;Eiklarhöhe Minimum;Eiklarhöhe Maximum",
+                          "Stall 1;2026-11-03;;etwa 40;1;1;86,00;0,00;86,00;86,00;1;0;0;100,00;0,00;0,00;"
+                          "62,75;0,00;62,75;62,75;7,50;0,00;7,50;7,50",
                           "\"Stall 3; Nord\";2026-12-01;Herde "
                           "7;42,5;3;2;81,40;6,51;76,80;86,00;1;1;0;50,00;50,00;"
-                          "0,00",
-                          "ohne Datum;;;;1;0;;;;;0;0;0;;;", ""}));
+                          "0,00;61,38;1,94;60,00;62,75;6,75;1,06;6,00;7,50",
+                          "ohne Datum;;;;1;0;;;;;0;0;0;;;;;;;;;;;", ""}));
 }
 
 QTEST_GUILESS_MAIN(TestComparedSeries)

@@ -30,18 +30,19 @@ void TestEggs::measurementRule_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("problem"); // empty: a measurement
     QTest::addColumn<QString>("plain");   // for a spreadsheet, with ","
+    QTest::addColumn<QString>("shown");   // under a heading that names the unit
 
-    QTest::newRow("comma") << "62,75" << "" << "62,75";
-    QTest::newRow("point") << "62.4" << "" << "62,4";
-    QTest::newRow("unit g, digits kept") << "63,0 g" << "" << "63,0";
-    QTest::newRow("unit mm") << "8,1 mm" << "" << "8,1";
-    QTest::newRow("spaces around") << "  60  " << "" << "60";
-    QTest::newRow("minus") << "-62" << "Gewicht ist keine Zahl: -62" << "-62";
-    QTest::newRow("space inside") << "6 2,75" << "Gewicht ist keine Zahl: 6 2,75" << "6 2,75";
-    QTest::newRow("two separators") << "1.2.3" << "Gewicht ist keine Zahl: 1.2.3" << "1.2.3";
-    QTest::newRow("another unit") << "62 kg" << "Gewicht ist keine Zahl: 62 kg" << "62 kg";
-    QTest::newRow("no digit") << "," << "Gewicht ist keine Zahl: ," << ",";
-    QTest::newRow("empty") << "" << "Gewicht fehlt" << "";
+    QTest::newRow("comma") << "62,75" << "" << "62,75" << "62,75";
+    QTest::newRow("point") << "62.4" << "" << "62,4" << "62.4";
+    QTest::newRow("unit g, digits kept") << "63,0 g" << "" << "63,0" << "63,0";
+    QTest::newRow("unit mm") << "8,1 mm" << "" << "8,1" << "8,1";
+    QTest::newRow("spaces around") << "  60  " << "" << "60" << "60";
+    QTest::newRow("minus") << "-62" << "Gewicht ist keine Zahl: -62" << "-62" << "-62";
+    QTest::newRow("space inside") << "6 2,75" << "Gewicht ist keine Zahl: 6 2,75" << "6 2,75" << "6 2,75";
+    QTest::newRow("two separators") << "1.2.3" << "Gewicht ist keine Zahl: 1.2.3" << "1.2.3" << "1.2.3";
+    QTest::newRow("another unit") << "62 kg" << "Gewicht ist keine Zahl: 62 kg" << "62 kg" << "62 kg";
+    QTest::newRow("no digit") << "," << "Gewicht ist keine Zahl: ," << "," << ",";
+    QTest::newRow("empty") << "" << "Gewicht fehlt" << "" << "";
 }
 
 void TestEggs::measurementRule()
@@ -49,9 +50,11 @@ void TestEggs::measurementRule()
     QFETCH(QString, text);
     QFETCH(QString, problem);
     QFETCH(QString, plain);
+    QFETCH(QString, shown);
     QCOMPARE(MeasurementProblem(QStringLiteral("Gewicht"), text), problem);
     QCOMPARE(ReadMeasurement(text).has_value(), problem.isEmpty());
     QCOMPARE(PlainMeasurement(text, u','), plain);
+    QCOMPARE(MeasurementWithoutUnit(text), shown);
 }
 
 void TestEggs::evaluatedAsShown_data()

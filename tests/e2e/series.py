@@ -9,6 +9,10 @@
     series.py two PID PID   a second window (the second process) shows the
                             same series; an egg recorded in each, the second
                             at once after the first: five Kennungen, none twice
+    series.py remark        "625" typed as a height is asked about in the
+                            entry row: Esc corrects it to 6,25, and a remark
+                            typed after it goes with the egg; a height of
+                            0,5 is stored anyway with Enter
 """
 import subprocess
 import sys
@@ -100,6 +104,44 @@ if sys.argv[1] == "two":
     sys.exit(0)
 
 app = wait("the application Haugh", application)
+
+
+def question(app):
+    label = wait("the entry row's question", lambda: descendant(app, named("Rückfrage", pyatspi.ROLE_LABEL)))
+    return label.description
+
+
+if sys.argv[1] == "remark":
+    click(field(app, "Gewicht"))
+    before = rows(eggs_table(app))
+    type_keys("62")
+    key("Return")
+    type_keys("625")
+    key("Return")
+    wait("the question", lambda: question(app) or None)
+    expect("question", question(app),
+           "Eiklarhöhe 625 mm außerhalb 1 bis 12 mm – Enter speichert trotzdem, Esc korrigiert")
+    expect("eggs while asked", rows(eggs_table(app)), before)
+    key("Escape")
+    # The height is selected: typed over, then on to the remark.
+    type_keys("6,25")
+    key("Tab")
+    type_keys("Haarriss am Pol")
+    key("Return")
+    table = wait("the egg with its remark", lambda: (lambda t: t if rows(t) == before + 1 else None)(eggs_table(app)))
+    expect("the corrected egg", (cell(table, before, 3), cell(table, before, 4), cell(table, before, 6)),
+           ("6,25", "78,00", "Haarriss am Pol"))
+    # Asked again of another value; Enter stores it anyway, without an HU.
+    type_keys("61")
+    key("Return")
+    type_keys("0,5")
+    key("Return")
+    wait("the second question", lambda: question(app) or None)
+    key("Return")
+    table = wait("the egg stored anyway", lambda: (lambda t: t if rows(t) == before + 2 else None)(eggs_table(app)))
+    expect("the egg out of range", (cell(table, before + 1, 3), cell(table, before + 1, 4)), ("0,5", "ungültig"))
+    expect("no question left", question(app), "")
+    sys.exit(0)
 if sys.argv[1] == "record":
     press(app, "Neue Messreihe")
     table = eggs_table(app)

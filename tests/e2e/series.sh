@@ -47,6 +47,9 @@ start_series
 /usr/bin/python3 "$here/series.py" two "$first" "$app" || fail "two windows on one series went wrong"
 stop_process "$app"
 app=$first
+echo "two windows recorded into one series, each Kennung once"
+xdotool windowactivate --sync "$(window "Messreihen")"
+/usr/bin/python3 "$here/series.py" remark || fail "the remark or the range question in the entry row went wrong"
+echo "a height of 625 asked about in the entry row and corrected, a remark typed with the egg"
 stop_process "$app"
 app=
-echo "two windows recorded into one series, each Kennung once"

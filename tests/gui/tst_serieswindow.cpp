@@ -73,6 +73,7 @@ private slots:
     void listMarksExactlyTheShownSeries();
     void menusSayWhatTheyDo();
     void keyboardRunsFromTheHeadToTheEntryRow();
+    void twelveEggsShowOnALaptopScreen_data();
     void twelveEggsShowOnALaptopScreen();
     void layoutAndDatabaseAreRemembered();
     void reportPrintsThroughThePrintDialog();
@@ -1093,19 +1094,47 @@ void TestSeriesWindow::keyboardRunsFromTheHeadToTheEntryRow()
     QVERIFY(m_window->currentSeries() != before);
 }
 
+void TestSeriesWindow::twelveEggsShowOnALaptopScreen_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<int>("rows"); // eggs in sight at least
+    QTest::newRow("1366 × 768") << QSize(1366, 768) << 12;
+    QTest::newRow("a bench laptop, 1024 × 600") << QSize(1024, 600) << 4;
+}
+
 void TestSeriesWindow::twelveEggsShowOnALaptopScreen()
 {
+    QFETCH(QSize, screen);
+    QFETCH(int, rows);
     for (int i = 0; i < 20; ++i)
         m_window->document().recordEgg(m_window->currentSeries(),
                                        EggRecord{0, 0, {}, QStringLiteral("60"), QStringLiteral("6"), {}, {}, {}});
     QCoreApplication::processEvents();
-    // A 1366 × 768 screen less a panel and the window's title bar.
-    m_window->resize(1366, 768 - 32 - 28);
+    // The screen less a panel and the window's title bar.
+    const QSize window(screen.width(), screen.height() - 32 - 28);
+    QVERIFY2(m_window->minimumSizeHint().width() <= window.width() &&
+                 m_window->minimumSizeHint().height() <= window.height(),
+             qPrintable(QStringLiteral("at least %1 × %2")
+                            .arg(m_window->minimumSizeHint().width())
+                            .arg(m_window->minimumSizeHint().height())));
+    m_window->resize(window);
     QCoreApplication::processEvents();
+    QCOMPARE(m_window->size(), window);
     QTableView *eggs = view(QStringLiteral("Eier"));
     const int rowHeight = eggs->verticalHeader()->defaultSectionSize();
-    QVERIFY2(eggs->viewport()->height() / rowHeight >= 12,
+    QVERIFY2(eggs->viewport()->height() / rowHeight >= rows,
              qPrintable(QStringLiteral("%1 rows").arg(eggs->viewport()->height() / rowHeight)));
+    // The egg just recorded is wholly in sight, and so is the entry row.
+    typeEgg(QStringLiteral("61"), QStringLiteral("6"));
+    QCoreApplication::processEvents();
+    const QRect last = eggs->visualRect(eggs->model()->index(eggs->model()->rowCount() - 1, 0));
+    QVERIFY2(eggs->viewport()->rect().contains(last), qPrintable(QStringLiteral("row at %1..%2 of %3")
+                                                                   .arg(last.top())
+                                                                   .arg(last.bottom())
+                                                                   .arg(eggs->viewport()->height())));
+    QLineEdit *height = named(QStringLiteral("Eiklarhöhe"));
+    const QRect entry(height->mapTo(m_window.get(), QPoint(0, 0)), height->size());
+    QVERIFY(m_window->rect().contains(entry));
 }
 
 void TestSeriesWindow::layoutAndDatabaseAreRemembered()

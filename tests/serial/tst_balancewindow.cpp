@@ -320,6 +320,8 @@ void TestBalanceWindow::settingsAreTestedAndKept()
         test->click();
         QTRY_VERIFY(result->text().startsWith(QStringLiteral("Waage antwortet")));
         tested = result->text();
+        // The window's status line keeps nothing of the tests (the missing port).
+        QVERIFY2(!label("Status").contains(QStringLiteral("nicht vorhanden")), qPrintable(label("Status")));
         // Enter in the typed port takes it, and the dialog with it.
         QTest::keyClick(port->lineEdit(), Qt::Key_Return);
         QVERIFY(!dialog->isVisible());

@@ -14,6 +14,7 @@ namespace {
 struct Source {
     const ComparedSeries &series;
     const QList<StatisticsRow> &statistics;
+    const QList<StatisticsRow> &measures; // of the weight and the height
     const QString &separator;
     QString (*date)(const QDate &);
 };
@@ -26,6 +27,11 @@ struct Column {
 std::function<QString(const Source &)> figure(const QString &name)
 {
     return [name](const Source &source) { return StatisticsValue(source.statistics, name); };
+}
+
+std::function<QString(const Source &)> measure(const QString &name)
+{
+    return [name](const Source &source) { return StatisticsValue(source.measures, name); };
 }
 
 // One row a column: a new figure is one more row here.
@@ -54,6 +60,18 @@ const QList<Column> &columns()
         {QStringLiteral("A (%)"), figure(QStringLiteral("A (%)"))},
         {QStringLiteral("B (%)"), figure(QStringLiteral("B (%)"))},
     };
+    static const QList<Column> withMeasures = [] {
+        QList<Column> columns = all;
+        for (const QString &what : {QStringLiteral("Gewicht"), QStringLiteral("Eiklarhöhe")}) {
+            for (const QString &figureName : {QStringLiteral("Mittelwert"), QStringLiteral("Standardabweichung"),
+                                              QStringLiteral("Minimum"), QStringLiteral("Maximum")}) {
+                const QString name = what + u' ' + figureName;
+                columns.append({name, measure(name)});
+            }
+        }
+        return columns;
+    }();
+    return withMeasures;
     return all;
 }
 
@@ -82,7 +100,11 @@ TextTable ComparisonStatistics(const QList<ComparedSeries> &series, const QStrin
         table.header << column.name;
     for (const ComparedSeries &one : InDateOrder(series)) {
         const QList<StatisticsRow> statistics = StatisticsTable(StatisticsOf(one.eggs, one.head.limits()), separator);
-        const Source source{one, statistics, separator, date};
+        const SeriesMeasures measures = MeasuresOf(one.eggs);
+        const QList<StatisticsRow> measured =
+            MeasureStatisticsTable(QStringLiteral("Gewicht"), measures.weight, separator) +
+            MeasureStatisticsTable(QStringLiteral("Eiklarhöhe"), measures.height, separator);
+        const Source source{one, statistics, measured, separator, date};
         QStringList row;
         for (const Column &column : columns())
             row << column.text(source);

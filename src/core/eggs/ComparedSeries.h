@@ -34,7 +34,8 @@ struct TextTable {
 // The statistics of each series in date order: Messreihe, Datum,
 // Herde/Stall, Alter (Wochen), Anzahl (all eggs), gültig, then of the valid
 // HU values Mittelwert, Standardabweichung, Minimum and Maximum, and the
-// count and share (in %) of each grade by the series' own limits. Figures
+// count and share (in %) of each grade by the series' own limits, and the
+// mean, SD, minimum and maximum of the valid eggs' weight and height. Figures
 // as the series' statistics show them (StatisticsTable), with `separator`
 // as the decimal separator, empty where a series has no valid egg; the age
 // as a plain number when it is one; the date as `date` writes it.

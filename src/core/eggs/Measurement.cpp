@@ -66,6 +66,14 @@ QString MeasurementProblem(const QString &field, const QString &text)
     return {};
 }
 
+QString MeasurementWithoutUnit(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    QByteArrayView digits;
+    char separator = 0;
+    return ReadMeasurementText(bytes, digits, separator) ? QString::fromLatin1(digits) : text;
+}
+
 QString PlainMeasurement(const QString &text, QChar decimal)
 {
     const QByteArray bytes = text.toUtf8();

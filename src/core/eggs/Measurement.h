@@ -33,3 +33,8 @@ QString MeasurementProblem(const QString &field, const QString &text);
 // `decimal` as the separator, without spaces or unit, every digit kept
 // ("63,0 g" gives "63,0"). A text that breaks the rule comes back as it is.
 QString PlainMeasurement(const QString &text, QChar decimal);
+
+// The measurement as shown under a heading that names its unit: as typed,
+// its own separator kept, without the spaces and the unit ("63,0 g" gives
+// "63,0"). A text that breaks the rule is shown as it is.
+QString MeasurementWithoutUnit(const QString &text);

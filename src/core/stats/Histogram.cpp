@@ -28,7 +28,10 @@ Extended HistogramBinWidth(const QList<Extended> &values)
     return 10;
 }
 
-QList<HistogramBin> BinValues(const QList<Extended> &unrounded, Extended width)
+namespace {
+
+// Bins of `width` with an edge at `origin`.
+QList<HistogramBin> binsFrom(const QList<Extended> &unrounded, Extended width, Extended origin)
 {
     if (unrounded.isEmpty() || !(width > 0))
         return {};
@@ -38,18 +41,42 @@ QList<HistogramBin> BinValues(const QList<Extended> &unrounded, Extended width)
     values.reserve(unrounded.size());
     for (const Extended value : unrounded)
         values.append(ShownHaughUnit(value));
+    // A value on an edge belongs to the bin above it, however the width's
+    // division rounds.
+    const auto index = [&](Extended value) { return std::floor((value - origin) / width + 1e-9L); };
     const auto [low, high] = std::minmax_element(values.begin(), values.end());
-    const Extended first = std::floor(*low / width);
+    const Extended first = index(*low);
     // A sample is a few hundred eggs; a wild value must not make millions of bins.
-    const qsizetype count = qsizetype(std::min<Extended>(binCount(*low, *high, width), 1000));
+    const qsizetype count = qsizetype(std::min<Extended>(index(*high) - first + 1, 1000));
     QList<HistogramBin> bins(count);
     for (qsizetype i = 0; i < count; ++i)
-        bins[i] = HistogramBin{(first + Extended(i)) * width, (first + Extended(i) + 1) * width, 0};
+        bins[i] = HistogramBin{origin + (first + Extended(i)) * width, origin + (first + Extended(i) + 1) * width, 0};
     for (const Extended value : values) {
-        const qsizetype at = std::min<qsizetype>(qsizetype(std::floor(value / width) - first), count - 1);
+        const qsizetype at = std::min<qsizetype>(qsizetype(index(value) - first), count - 1);
         ++bins[at].count;
     }
     return bins;
+}
+
+} // namespace
+
+QList<HistogramBin> BinValues(const QList<Extended> &values, Extended width)
+{
+    return binsFrom(values, width, 0);
+}
+
+Extended GradeAlignedBinWidth(const QList<Extended> &values, const GradeLimits &limits)
+{
+    const Extended wanted = HistogramBinWidth(values);
+    const Extended distance = limits.AA - limits.A;
+    if (!(distance > 0))
+        return wanted;
+    return distance / std::max<Extended>(1, std::round(distance / wanted));
+}
+
+QList<HistogramBin> GradeAlignedBins(const QList<Extended> &values, const GradeLimits &limits)
+{
+    return binsFrom(values, GradeAlignedBinWidth(values, limits), limits.A);
 }
 
 QList<HistogramBin> BinValues(const QList<Extended> &values)

@@ -6,6 +6,7 @@
 // drawn the same on screen, in print and in PDF.
 
 #include "Extended.h"
+#include "Grades.h"
 
 #include <QList>
 
@@ -27,3 +28,10 @@ Extended HistogramBinWidth(const QList<Extended> &values);
 QList<HistogramBin> BinValues(const QList<Extended> &values, Extended width);
 // With the width HistogramBinWidth chooses.
 QList<HistogramBin> BinValues(const QList<Extended> &values);
+
+// The bins a series' chart shows: the grade limits are bin edges, so that
+// no bin holds eggs of two grades. The distance between the limits is cut
+// into as many equal bins as comes nearest the width HistogramBinWidth
+// chooses (72 and 60: 2, 6 or 12 HU), and the bins start from limit A.
+Extended GradeAlignedBinWidth(const QList<Extended> &values, const GradeLimits &limits);
+QList<HistogramBin> GradeAlignedBins(const QList<Extended> &values, const GradeLimits &limits);
