@@ -50,9 +50,12 @@ public:
     const QString &readOnlyReason() const noexcept { return m_store->readOnlyReason(); }
     // Where a file dialog for another database opens: beside this file.
     QString folder() const;
-    QList<HistoryEntry> wholeHistory() const { return m_store->wholeHistory(); }
-    qint64 historyCount() const { return m_store->historyCount(); }
-    QList<HistoryEntry> historyPage(qint64 offset, int count) const { return m_store->historyPage(offset, count); }
+    qint64 lastHistoryId() const { return m_store->lastHistoryId(); }
+    qint64 historyCount(qint64 upTo) const { return m_store->historyCount(upTo); }
+    QList<HistoryEntry> historyPage(qint64 upTo, qint64 offset, int count) const
+    {
+        return m_store->historyPage(upTo, offset, count);
+    }
     QHash<qint64, QString> seriesNames(const QSet<qint64> &series) const { return m_store->seriesNames(series); }
     QList<SeriesSummary> listSeriesHeads() const { return m_store->listSeriesHeads(); }
     std::function<QHash<qint64, SeriesSummary>()> countingElsewhere(const AlarmLimits &limits) const

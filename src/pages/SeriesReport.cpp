@@ -378,7 +378,7 @@ struct Summary {
         const Extended width = GradeAlignedBinWidth(values, head.limits());
         paintTitle(painter, geometry, y,
                    QStringLiteral("Verteilung der HU (Säulen zu je %1 HU)")
-                       .arg(QString::number(double(width), 'g', 4).replace(u'.', DecimalChar())));
+                       .arg(QString::number(double(width), 'g', 3).replace(u'.', DecimalChar())));
         SetReportFont(painter, 8);
         PaintHistogram(painter, QRectF(body.left(), y + 7 * mm, body.width(), chart), GradeAlignedBins(values, head.limits()),
                        head.limits());

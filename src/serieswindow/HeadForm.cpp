@@ -75,7 +75,10 @@ HeadForm::HeadForm(QWidget *parent) : QWidget(parent)
     head->addLayout(limits, 2, 3);
     head->addWidget(Caption(QStringLiteral("Probe/Auftrag"), m_sample, this), 3, 0);
     head->addWidget(m_sample, 3, 1);
-    head->addWidget(Caption(QStringLiteral("Waage"), m_balance, this), 3, 2);
+    // Told apart from the status bar's "Waage", the balance connected now.
+    QLabel *balanceCaption = Caption(QStringLiteral("Waage"), m_balance, this);
+    balanceCaption->setAccessibleName(QStringLiteral("Waage der Messreihe"));
+    head->addWidget(balanceCaption, 3, 2);
     head->addWidget(m_balance, 3, 3);
     head->addWidget(Caption(QStringLiteral("Bemerkung"), m_remark, this), 4, 0);
     head->addWidget(m_remark, 4, 1);

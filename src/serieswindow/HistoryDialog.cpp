@@ -14,7 +14,9 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <climits>
+#include <functional>
 #include <iterator>
 
 namespace {
@@ -36,6 +38,12 @@ QStringList rowTexts(const HistoryEntry &entry, const QString &seriesName, const
         before << ShownHistoryValue(change.field, change.before);
         after << ShownHistoryValue(change.field, change.after);
     }
+    // A series made or deleted has no "before" or "after" to join.
+    const auto joined = [](const QStringList &values) {
+        return std::all_of(values.begin(), values.end(), [](const QString &value) { return value.isEmpty(); })
+                   ? QString()
+                   : values.join(QStringLiteral(" · "));
+    };
     return {QLocale().toString(entry.time.toLocalTime(), QStringLiteral("dd.MM.yyyy HH:mm:ss")),
             entry.user,
             seriesName,
@@ -43,8 +51,8 @@ QStringList rowTexts(const HistoryEntry &entry, const QString &seriesName, const
             entry.egg ? fields.value(QStringLiteral("Nr")).toString() : QString(),
             entry.egg ? fields.value(QStringLiteral("Kennung")).toString() : QString(),
             names.join(QStringLiteral(", ")),
-            before.join(QStringLiteral(" · ")),
-            after.join(QStringLiteral(" · "))};
+            joined(before),
+            joined(after)};
 }
 
 } // namespace
@@ -54,8 +62,10 @@ QStringList rowTexts(const HistoryEntry &entry, const QString &seriesName, const
 // years opens at once and in little memory.
 class WholeHistoryModel : public QAbstractTableModel {
 public:
-    WholeHistoryModel(SeriesDocument &document, QObject *parent)
-        : QAbstractTableModel(parent), m_document(document), m_count(document.historyCount())
+    // `failed` hears why a page could not be read.
+    WholeHistoryModel(SeriesDocument &document, std::function<void(const QString &)> failed, QObject *parent)
+        : QAbstractTableModel(parent), m_document(document), m_failed(std::move(failed)),
+          m_upTo(document.lastHistoryId()), m_count(document.historyCount(m_upTo))
     {
     }
 
@@ -107,26 +117,32 @@ private:
         const qint64 page = row / kPage;
         if (!m_pages.contains(page))
             load(page);
+        const auto found = m_pages.constFind(page);
+        if (found == m_pages.cend())
+            return nullptr;
         m_recent.removeAll(page);
         m_recent.append(page);
-        const QList<Row> &rows = m_pages[page];
         const qsizetype at = row % kPage;
-        return at < rows.size() ? &rows[at] : nullptr;
+        return at < found->size() ? &(*found)[at] : nullptr;
     }
     void load(qint64 page) const
     {
-        // A failure to read shows empty rows; the history is read again with the dialog.
+        // A page that cannot be read shows empty rows, and says why; it is
+        // read again when it comes into view again.
         QList<HistoryEntry> entries;
         QHash<qint64, QString> names;
         try {
-            entries = m_document.historyPage(page * kPage, kPage);
+            entries = m_document.historyPage(m_upTo, page * kPage, kPage);
             QSet<qint64> series;
             for (const HistoryEntry &entry : entries) {
                 if (entry.series && !m_names.contains(entry.series))
                     series.insert(entry.series);
             }
             names = m_document.seriesNames(series);
-        } catch (const EHaughError &) {
+        } catch (const EHaughError &failure) {
+            m_failed(ErrorBoxText(failure.message()));
+            m_recent.removeAll(page);
+            return;
         }
         m_names.insert(names);
         QList<Row> rows;
@@ -142,6 +158,8 @@ private:
     }
 
     SeriesDocument &m_document;
+    std::function<void(const QString &)> m_failed;
+    qint64 m_upTo;
     qint64 m_count;
     mutable QHash<qint64, QList<Row>> m_pages;
     mutable QList<qint64> m_recent; // least recently shown first
@@ -189,15 +207,20 @@ HistoryDialog::HistoryDialog(SeriesDocument &document, qint64 series, qint64 egg
 void HistoryDialog::reload()
 {
     QAbstractItemModel *before = m_view->model();
+    m_status->clear();
     if (m_everything->isChecked()) {
+        setWindowTitle(QStringLiteral("Verlauf aller Messreihen"));
         // Newest first, read as it is scrolled through.
-        m_view->setModel(new WholeHistoryModel(m_document, this));
+        m_view->setModel(new WholeHistoryModel(
+            m_document, [this](const QString &reason) { m_status->setText(QStringLiteral("Nicht gelesen: %1").arg(reason)); },
+            this));
         QHeaderView *header = m_view->horizontalHeader();
         header->setSectionResizeMode(QHeaderView::Interactive);
         const int widths[] = {140, 80, 160, 150, 40, 70, 120, 120};
         for (int column = 0; column < int(std::size(widths)); ++column)
             header->resizeSection(column, widths[column]);
     } else {
+        setWindowTitle(m_egg ? QStringLiteral("Verlauf des Eis") : QStringLiteral("Verlauf der Messreihe"));
         // One series' history, oldest first, a row a changed field.
         auto *model = new QStandardItemModel(0, int(kColumns.size()), this);
         model->setHorizontalHeaderLabels(kColumns);
@@ -258,7 +281,7 @@ void HistoryDialog::restoreSelected()
         m_document.restoreSeries(series);
     else
         m_document.restoreEgg(series, egg);
-    m_status->setText(egg ? QStringLiteral("Das Ei ist wiederhergestellt.") : QStringLiteral("Die Messreihe ist wiederhergestellt."));
     emit restored(series, egg);
     reload();
+    m_status->setText(egg ? QStringLiteral("Das Ei ist wiederhergestellt.") : QStringLiteral("Die Messreihe ist wiederhergestellt."));
 }

@@ -3,7 +3,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -101,9 +104,17 @@ bool SeriesActions::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::ShortcutOverride)
         return false;
+    // Text fields only; a table and its cell editors keep their keys (F2
+    // edits a cell there).
     auto *widget = qobject_cast<QWidget *>(watched);
-    if (!widget || widget->window() != m_window)
+    if (!widget || widget->window() != m_window ||
+        !(qobject_cast<QLineEdit *>(widget) || qobject_cast<QAbstractSpinBox *>(widget) ||
+          qobject_cast<QPlainTextEdit *>(widget)))
         return false;
+    for (const QWidget *above = widget->parentWidget(); above; above = above->parentWidget()) {
+        if (qobject_cast<const QAbstractItemView *>(above))
+            return false;
+    }
     const QKeySequence pressed(static_cast<QKeyEvent *>(event)->keyCombination());
     for (QAction *action : m_window->findChildren<QAction *>(Qt::FindDirectChildrenOnly)) {
         if (!action->isEnabled() || action->shortcutContext() == Qt::WidgetShortcut ||

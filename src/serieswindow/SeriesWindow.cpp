@@ -740,8 +740,8 @@ void SeriesWindow::closeEvent(QCloseEvent *event)
                         QStringLiteral("Eingegebene Werte sind noch nicht erfasst."), QMessageBox::NoButton, this);
         box.setInformativeText(QStringLiteral("Beim Schließen gehen sie verloren."));
         QPushButton *discard = box.addButton(QStringLiteral("Verwerfen und schließen"), QMessageBox::DestructiveRole);
-        box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
-        box.setDefaultButton(qobject_cast<QPushButton *>(box.buttons().last()));
+        // A stray Enter, or a gauge's, keeps the egg.
+        box.setDefaultButton(box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole));
         box.exec();
         if (box.clickedButton() != discard) {
             event->ignore();

@@ -52,7 +52,7 @@ void SettingsDialog::accept()
     // Stays open on a failure, with what was typed.
     Guarded([this] {
         SaveLabHead({m_name->text().trimmed(), m_address->toPlainText().trimmed(), m_accreditation->text().trimmed()},
-                    m_store && !m_store->isReadOnly() ? m_store : nullptr);
+                    m_store);
         QDialog::accept();
     })();
 }

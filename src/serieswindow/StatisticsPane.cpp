@@ -52,11 +52,11 @@ StatisticsPane::StatisticsPane(QWidget *parent) : QSplitter(Qt::Vertical, parent
     auto *statistics = new QWidget;
     m_form = new QFormLayout(statistics);
     m_form->setContentsMargins(6, 6, 6, 6);
+    // A value wider than its place goes under its name, whole, not cut.
+    m_form->setRowWrapPolicy(QFormLayout::WrapLongRows);
     for (int i = 0; i < 16; ++i) {
         auto *value = new QLabel(statistics);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        // Wrapped rather than cut where the pane is narrow.
-        value->setWordWrap(true);
         m_values << value;
         m_form->addRow(new QLabel(statistics), value);
     }

@@ -20,15 +20,34 @@ LabHead fromSettings()
 LabHead LoadLabHead(const SeriesStore *store)
 {
     if (store && store->isServer()) {
-        const LabHead kept = store->labHead();
-        if (!(kept == LabHead{}))
-            return kept;
+        try {
+            const LabHead kept = store->labHead();
+            if (!(kept == LabHead{}))
+                return kept;
+        } catch (const EHaughError &) {
+            // A login without the right to read it prints the bench's own.
+        }
     }
     return fromSettings();
 }
 
 void SaveLabHead(const LabHead &lab, SeriesStore *store)
 {
+    for (const auto &[field, text] : {std::pair{QStringLiteral("Name des Labors"), lab.name},
+                                      std::pair{QStringLiteral("Anschrift des Labors"), lab.address},
+                                      std::pair{QStringLiteral("Akkreditierungsnummer"), lab.accreditation}}) {
+        if (const std::optional<QChar> control = ControlCharacterIn(text))
+            throw EHaughError(QStringLiteral("Die Angaben des Labors werden nicht gespeichert: %1")
+                                  .arg(ControlCharacterProblem(field, *control)));
+    }
+    // The database first: where it refuses, nothing is changed.
+    if (store && store->isServer()) {
+        if (store->isReadOnly())
+            throw EHaughError(QStringLiteral("Die Angaben des Labors werden nicht gespeichert: die Datenbank auf dem "
+                                             "Server ist nur zum Lesen geöffnet (%1)")
+                                  .arg(store->readOnlyReason()));
+        store->setLabHead(lab);
+    }
     QSettings settings;
     settings.beginGroup(QStringLiteral("Labor"));
     settings.setValue(QStringLiteral("Name"), lab.name);
@@ -40,6 +59,4 @@ void SaveLabHead(const LabHead &lab, SeriesStore *store)
         throw EHaughError(QStringLiteral("Die Angaben des Labors können nicht gespeichert werden: %1 ist nicht "
                                          "beschreibbar")
                               .arg(settings.fileName()));
-    if (store && store->isServer())
-        store->setLabHead(lab);
 }

@@ -9,6 +9,8 @@
 class SeriesStore;
 
 LabHead LoadLabHead(const SeriesStore *store);
-// Kept in the settings, and on a server in the database too. Throws
-// EHaughError, naming what failed, when either cannot be written.
+// Kept in the settings, and on a server in the database too, that first.
+// Throws EHaughError, naming what failed, before anything is changed when a
+// text holds a control character or the server's database is open only to
+// read, and when either cannot be written.
 void SaveLabHead(const LabHead &lab, SeriesStore *store);

@@ -249,10 +249,11 @@ public:
     // The history, oldest first: of one series and its eggs, or of all.
     QList<HistoryEntry> history(qint64 series) const;
     QList<HistoryEntry> wholeHistory() const;
-    // The whole history a page at a time, newest first, for a view that
-    // reads only the rows it shows.
-    qint64 historyCount() const;
-    QList<HistoryEntry> historyPage(qint64 offset, int count) const;
+    // The whole history up to the row `upTo` (lastHistoryId() when it was
+    // opened, so that what others add meanwhile moves no row), a page at a
+    // time, newest first, for a view that reads only the rows it shows.
+    qint64 historyCount(qint64 upTo) const;
+    QList<HistoryEntry> historyPage(qint64 upTo, qint64 offset, int count) const;
     // Each series' name: as it is now, or, for one deleted, as the history
     // last names it.
     QHash<qint64, QString> seriesNames(const QSet<qint64> &series) const;

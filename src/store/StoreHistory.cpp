@@ -77,16 +77,17 @@ QList<HistoryEntry> SeriesStore::wholeHistory() const
     return readHistory({}, {});
 }
 
-qint64 SeriesStore::historyCount() const
+qint64 SeriesStore::historyCount(qint64 upTo) const
 {
     QSqlQuery query(m_state.db());
-    exec(query, QStringLiteral("SELECT count(*) FROM history"), {}, kCannotRead, m_state.path);
+    exec(query, QStringLiteral("SELECT count(*) FROM history WHERE id <= ?"), {upTo}, kCannotRead, m_state.path);
     return nextRow(query, m_state.path) ? query.value(0).toLongLong() : 0;
 }
 
-QList<HistoryEntry> SeriesStore::historyPage(qint64 offset, int count) const
+QList<HistoryEntry> SeriesStore::historyPage(qint64 upTo, qint64 offset, int count) const
 {
-    return readHistory({}, {}, QStringLiteral("ORDER BY id DESC LIMIT %1 OFFSET %2").arg(count).arg(offset));
+    return readHistory(QStringLiteral("WHERE id <= ?"), {upTo},
+                       QStringLiteral("ORDER BY id DESC LIMIT %1 OFFSET %2").arg(count).arg(offset));
 }
 
 QHash<qint64, QString> SeriesStore::seriesNames(const QSet<qint64> &series) const

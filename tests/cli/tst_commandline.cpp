@@ -440,8 +440,12 @@ void TestCommandLine::seriesAreComparedOldestFirst_data()
 
     // Series 1 is "Stall 1" of 5 December, 2 "Stall 1" of the 1st, 3 "Stall 2" of the 3rd.
     const QString header = QStringLiteral("\uFEFFMessreihe;Datum;Herde/Stall;Alter (Wochen);Anzahl;gültig;Mittelwert;"
-                                          "Standardabweichung;Minimum;Maximum;AA;A;B;AA (%);A (%);B (%)\n");
-    const QString figures = QStringLiteral(";;;2;2;81,40;6,51;76,80;86,00;2;0;0;100,00;0,00;0,00\n");
+                                          "Standardabweichung;Minimum;Maximum;AA;A;B;AA (%);A (%);B (%);"
+                                          "Gewicht Mittelwert;Gewicht Standardabweichung;Gewicht Minimum;"
+                                          "Gewicht Maximum;Eiklarhöhe Mittelwert;Eiklarhöhe Standardabweichung;"
+                                          "Eiklarhöhe Minimum;Eiklarhöhe Maximum\n");
+    const QString figures = QStringLiteral(";;;2;2;81,40;6,51;76,80;86,00;2;0;0;100,00;0,00;0,00;"
+                                           "61,38;1,94;60,00;62,75;6,75;1,06;6,00;7,50\n");
     QTest::newRow("table by ID and name, in order of date")
         << QStringList{"#1", "Stall 2", "--csv", "-"} << 0
         << header + "Stall 2;2026-12-03" + figures + "Stall 1;2026-12-05" + figures;

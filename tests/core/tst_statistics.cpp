@@ -31,6 +31,8 @@ private slots:
     void binning();
     void binWidth_data();
     void binWidth();
+    void gradeLimitsAreBinEdges_data();
+    void gradeLimitsAreBinEdges();
 };
 
 void TestStatistics::gradeOnTheShownValue_data()
@@ -232,6 +234,43 @@ void TestStatistics::binWidth()
     for (const HistogramBin &bin : bins)
         counted += bin.count;
     QCOMPARE(counted, int(values.size()));
+}
+
+void TestStatistics::gradeLimitsAreBinEdges_data()
+{
+    QTest::addColumn<Values>("values");
+    QTest::addColumn<GradeLimits>("limits");
+    QTest::addColumn<Extended>("width");
+
+    QTest::newRow("72 and 60, about 5 HU wanted: 6") << spread(30, 56, 100) << GradeLimits{72, 60} << Extended(6);
+    QTest::newRow("72 and 60, 2 HU wanted: 2") << spread(12, 70, 86) << GradeLimits{72, 60} << Extended(2);
+    QTest::newRow("72 and 60, 10 HU wanted: 12") << spread(30, 40, 100) << GradeLimits{72, 60} << Extended(12);
+    QTest::newRow("72,5 and 60") << spread(30, 56, 100) << GradeLimits{72.5L, 60} << 12.5L / 3;
+    QTest::newRow("75 and 62") << spread(30, 56, 100) << GradeLimits{75, 62} << 13.0L / 3;
+    // Too close for both: the bins keep their width, A is an edge.
+    QTest::newRow("60,01 and 60") << spread(10, 63, 96) << GradeLimits{60.01L, 60} << Extended(5);
+    QTest::newRow("all eggs on one value") << Values{72, 72, 72} << GradeLimits{72, 60} << Extended(2);
+}
+
+void TestStatistics::gradeLimitsAreBinEdges()
+{
+    QFETCH(Values, values);
+    QFETCH(GradeLimits, limits);
+    QFETCH(Extended, width);
+    QVERIFY(std::fabs(GradeAlignedBinWidth(values, limits) - width) < 1e-12L);
+    const Bins bins = GradeAlignedBins(values, limits);
+    int counted = 0;
+    for (const HistogramBin &bin : bins) {
+        counted += bin.count;
+        // No bin holds eggs of two grades.
+        for (const Extended limit : {limits.A, limits.AA}) {
+            const bool straddles = bin.from + 1e-9L < limit && limit < bin.to - 1e-9L;
+            QVERIFY2(!straddles || (limit == limits.AA && limits.AA - limits.A < width),
+                     qPrintable(QStringLiteral("[%1, %2) holds %3").arg(double(bin.from)).arg(double(bin.to)).arg(double(limit))));
+        }
+    }
+    QCOMPARE(counted, int(values.size()));
+    QVERIFY(bins.size() <= 60);
 }
 
 QTEST_APPLESS_MAIN(TestStatistics)

@@ -7,6 +7,7 @@
 
 #include "HaughError.h"
 #include "HaughProgram.h"
+#include "LabSettings.h"
 #include "SeriesDocument.h"
 #include "SeriesStore.h"
 #include "StoreEngines.h"
@@ -516,13 +517,21 @@ void TestStoreEdges::equipmentAndTheLabHeadComeWithSchema6()
         other.remark = QStringLiteral("anders");
         QVERIFY_THROWS_EXCEPTION(EStoreConflict, store.updateHead(series, before, other));
     }
-    const SeriesStore store(location, SeriesStore::Missing::Refuse, SeriesStore::Check::First,
+    SeriesStore store(location, SeriesStore::Missing::Refuse, SeriesStore::Check::First,
                                  SeriesStore::Access::Read);
     const SeriesHead head = store.head(series);
     QCOMPARE(head.sample, QStringLiteral("A-2026-117"));
     QCOMPARE(head.balance, QStringLiteral("Waage 0123456789"));
     QCOMPARE(head.gauge, QStringLiteral("Höhenmesser 7"));
     QCOMPARE(store.labHead(), lab);
+    // A control character is refused before anything is written, as is a
+    // server's database opened only to read.
+    SeriesStore writer(location);
+    QVERIFY_THROWS_EXCEPTION(EHaughError, SaveLabHead({QStringLiteral("Labor\x1b"), {}, {}}, &writer));
+    QCOMPARE(writer.labHead(), lab);
+    if (server)
+        QVERIFY_THROWS_EXCEPTION(EHaughError, SaveLabHead(LabHead{}, &store));
+    QCOMPARE(LoadLabHead(&store), server ? lab : LoadLabHead(nullptr));
     // Told in the history as every change of a head, and exported with it.
     const QList<HistoryEntry> history = store.history(series);
     QCOMPARE(history.last().after.value(QStringLiteral("Probe/Auftrag")).toString(), QStringLiteral("A-2026-117"));

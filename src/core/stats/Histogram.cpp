@@ -69,7 +69,9 @@ Extended GradeAlignedBinWidth(const QList<Extended> &values, const GradeLimits &
 {
     const Extended wanted = HistogramBinWidth(values);
     const Extended distance = limits.AA - limits.A;
-    if (!(distance > 0))
+    // Limits closer than half a bin cannot both be edges of readable bins:
+    // then A is an edge, and the bins keep their width.
+    if (!(distance >= wanted / 2))
         return wanted;
     return distance / std::max<Extended>(1, std::round(distance / wanted));
 }

@@ -33,5 +33,6 @@ QList<HistogramBin> BinValues(const QList<Extended> &values);
 // no bin holds eggs of two grades. The distance between the limits is cut
 // into as many equal bins as comes nearest the width HistogramBinWidth
 // chooses (72 and 60: 2, 6 or 12 HU), and the bins start from limit A.
+// Limits closer than half that width keep it, with only A as an edge.
 Extended GradeAlignedBinWidth(const QList<Extended> &values, const GradeLimits &limits);
 QList<HistogramBin> GradeAlignedBins(const QList<Extended> &values, const GradeLimits &limits);
