@@ -1,15 +1,15 @@
 #include "SeriesActions.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
-#include <QAbstractItemView>
-#include <QAbstractSpinBox>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QToolBar>
 #include <QUndoStack>
 
