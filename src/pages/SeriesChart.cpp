@@ -170,16 +170,12 @@ Axis xAxisFitting(qreal low, qreal high, qreal width, const QFontMetricsF &metri
     return axisOver(low, high, std::max(1, int(width / (widest + metrics.height() * 1.2))), leastStep, title);
 }
 
-void paintAxes(QPainter &painter, const Frame &frame, bool grid)
+// The frame, the x axis's ticks and labels under it, and its title.
+void paintFrameAndXAxis(QPainter &painter, const Frame &frame)
 {
     const QFontMetricsF metrics(painter.font());
     const qreal line = metrics.height();
     const qreal tick = line * 0.3;
-    if (grid) {
-        painter.setPen(QPen(kGridColour, lineWidth(painter, 0.03)));
-        for (const qreal v : ticksOf(frame.y))
-            painter.drawLine(QPointF(frame.plot.left(), frame.yOf(v)), QPointF(frame.plot.right(), frame.yOf(v)));
-    }
     painter.setPen(framePen(painter));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(frame.plot);
@@ -194,6 +190,23 @@ void paintAxes(QPainter &painter, const Frame &frame, bool grid)
         painter.drawText(QPointF(x - width / 2, frame.plot.bottom() + tick + metrics.ascent()), text);
         lastRight = x + width / 2;
     }
+    const qreal titleWidth = metrics.horizontalAdvance(frame.x.title);
+    painter.drawText(QPointF(frame.plot.center().x() - titleWidth / 2,
+                             frame.plot.bottom() + tick + line * 1.1 + metrics.ascent()),
+                     frame.x.title);
+}
+
+void paintAxes(QPainter &painter, const Frame &frame, bool grid)
+{
+    const QFontMetricsF metrics(painter.font());
+    const qreal line = metrics.height();
+    const qreal tick = line * 0.3;
+    if (grid) {
+        painter.setPen(QPen(kGridColour, lineWidth(painter, 0.03)));
+        for (const qreal v : ticksOf(frame.y))
+            painter.drawLine(QPointF(frame.plot.left(), frame.yOf(v)), QPointF(frame.plot.right(), frame.yOf(v)));
+    }
+    paintFrameAndXAxis(painter, frame);
     for (const qreal v : ticksOf(frame.y)) {
         const qreal y = frame.yOf(v);
         painter.drawLine(QPointF(frame.plot.left() - tick, y), QPointF(frame.plot.left(), y));
@@ -202,11 +215,7 @@ void paintAxes(QPainter &painter, const Frame &frame, bool grid)
                                  y + (metrics.ascent() - metrics.descent()) / 2),
                          text);
     }
-    // The titles: under the x labels, and turned along the y axis at the left.
-    const qreal titleWidth = metrics.horizontalAdvance(frame.x.title);
-    painter.drawText(QPointF(frame.plot.center().x() - titleWidth / 2,
-                             frame.plot.bottom() + tick + line * 1.1 + metrics.ascent()),
-                     frame.x.title);
+    // The y axis's title turned along it at the left.
     painter.save();
     painter.translate(frame.plot.left() - tick - line * 0.15, frame.plot.center().y());
     painter.rotate(-90);
@@ -736,7 +745,6 @@ QRectF PaintBoxPlots(QPainter &painter, const QRectF &area, const QList<BoxPlotR
     const BoxPlotMeasures measures = boxPlotMeasures(painter, area.width(), rows);
     QList<qreal> heights = BoxPlotRowHeights(painter, area.width(), rows);
     const qreal line = measures.line;
-    const qreal tick = line * 0.3;
     qreal rowsHeight = 0;
     for (const qreal height : heights)
         rowsHeight += height;
@@ -825,27 +833,10 @@ QRectF PaintBoxPlots(QPainter &painter, const QRectF &area, const QList<BoxPlotR
     painter.setClipping(false);
 
     // The frame, the axis under it and the limits' names over it.
-    painter.setPen(framePen(painter));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(frame.plot);
-    qreal lastRight = -1e300;
-    for (const qreal v : ticksOf(frame.x)) {
-        const qreal x = frame.xOf(v);
-        painter.drawLine(QPointF(x, frame.plot.bottom()), QPointF(x, frame.plot.bottom() + tick));
-        const QString text = tickText(v, frame.x.step);
-        const qreal width = metrics.horizontalAdvance(text);
-        if (x - width / 2 < lastRight + line * 0.3)
-            continue;
-        painter.drawText(QPointF(x - width / 2, frame.plot.bottom() + tick + metrics.ascent()), text);
-        lastRight = x + width / 2;
-    }
-    const QString title = frame.x.title;
-    painter.drawText(QPointF(frame.plot.center().x() - metrics.horizontalAdvance(title) / 2,
-                             frame.plot.bottom() + tick + line * 1.1 + metrics.ascent()),
-                     title);
+    paintFrameAndXAxis(painter, frame);
     QList<Limit> limits = limitsOf(allLimits);
     std::sort(limits.begin(), limits.end(), [](const Limit &a, const Limit &b) { return a.value < b.value; });
-    lastRight = -1e300;
+    qreal lastRight = -1e300;
     painter.setPen(kLimitColour);
     for (const Limit &limit : limits) {
         const QString text = limitText(limit.grade, limit.value);

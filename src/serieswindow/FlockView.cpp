@@ -407,7 +407,7 @@ void FlockView::showRows()
     }
     // What is shown is what the report prints.
     m_shown = FlockReportContent{m_flock, curve ? curve->name : QString(), limits, rows,
-                                 FlockChartOf(rows, curve, earlier, earlierName), LoadLabHead(&m_document.store())};
+                                 FlockChartOf(rows, curve, earlier, earlierName), {}};
     m_chart->setChart(m_shown.chart, m_shown.curveName);
     const qsizetype alarms = std::count_if(rows.cbegin(), rows.cend(), [](const FlockRow &row) { return row.alarmed(); });
     m_summary->setText(m_flock.isEmpty()
@@ -542,12 +542,15 @@ void FlockView::setLimits()
     emit alarmsChanged();
 }
 
-const FlockReportContent &FlockView::report() const
+FlockReportContent FlockView::report() const
 {
     if (m_flock.isEmpty())
         throw EHaughError(QStringLiteral("Erst eine Herde wählen."));
     m_document.store().requireSound();
-    return m_shown;
+    // The lab as it is set when the report is made, not at each refresh.
+    FlockReportContent content = m_shown;
+    content.lab = LoadLabHead(&m_document.store());
+    return content;
 }
 
 PrintedPages FlockView::reportPages() const

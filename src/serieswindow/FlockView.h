@@ -58,7 +58,7 @@ private:
     void setLimits();
     void say(const QString &message); // in the view's own status line
     // What is shown, for the report; throws without a flock or on a damaged file.
-    const FlockReportContent &report() const;
+    FlockReportContent report() const;
     PrintedPages reportPages() const;
     void printReport();
     void previewReport();

@@ -117,18 +117,16 @@ private:
         const qint64 page = row / kPage;
         if (!m_pages.contains(page))
             load(page);
-        const auto found = m_pages.constFind(page);
-        if (found == m_pages.cend())
-            return nullptr;
         m_recent.removeAll(page);
         m_recent.append(page);
+        const QList<Row> &rows = m_pages[page];
         const qsizetype at = row % kPage;
-        return at < found->size() ? &(*found)[at] : nullptr;
+        return at < rows.size() ? &rows[at] : nullptr;
     }
     void load(qint64 page) const
     {
-        // A page that cannot be read shows empty rows, and says why; it is
-        // read again when it comes into view again.
+        // A page that cannot be read shows empty rows and says why, once; it
+        // is read again once it has left the pages kept.
         QList<HistoryEntry> entries;
         QHash<qint64, QString> names;
         try {
@@ -141,8 +139,7 @@ private:
             names = m_document.seriesNames(series);
         } catch (const EHaughError &failure) {
             m_failed(ErrorBoxText(failure.message()));
-            m_recent.removeAll(page);
-            return;
+            entries.clear();
         }
         m_names.insert(names);
         QList<Row> rows;

@@ -37,6 +37,21 @@ GradeLimits SeriesHead::limits() const
     return limitsValid() ? GradeLimits{ReadField(limitAA), ReadField(limitA)} : GradeLimits{};
 }
 
+namespace {
+
+// The formula's ranges, as the calculator's rule has them.
+bool weightOutside(Extended weight)
+{
+    return weight < 30 || weight >= 100;
+}
+
+bool heightOutside(Extended height)
+{
+    return height < 1 || height > 12;
+}
+
+} // namespace
+
 EvaluatedEgg EvaluateEgg(const EggRecord &egg, const GradeLimits &limits)
 {
     EvaluatedEgg row{egg, QStringLiteral("ungültig"), {}, false, 0, 0, 0, {}};
@@ -56,9 +71,9 @@ EvaluatedEgg EvaluateEgg(const EggRecord &egg, const GradeLimits &limits)
             row.value = hu;
             row.hu = FormatFixed(hu, 2);
             row.grade = GradeText(GradeOf(hu, limits));
-        } else if (*weight < 30 || *weight >= 100) {
+        } else if (weightOutside(*weight)) {
             row.reason = QStringLiteral("Gewicht außerhalb 30 bis unter 100 g");
-        } else if (*height < 1 || *height > 12) {
+        } else if (heightOutside(*height)) {
             row.reason = QStringLiteral("Eiklarhöhe außerhalb 1 bis 12 mm");
         } else {
             row.reason = QStringLiteral("HU 10 oder weniger");
@@ -77,9 +92,9 @@ RangeProblem OutsideRange(const QString &weight, const QString &height)
         const std::optional<Extended> h = ReadMeasurement(height);
         if (!w || !h)
             return {};
-        if (*w < 30 || *w >= 100)
+        if (weightOutside(*w))
             return {QStringLiteral("Gewicht %1 g außerhalb 30 bis unter 100 g").arg(weight.trimmed()), true};
-        if (*h < 1 || *h > 12)
+        if (heightOutside(*h))
             return {QStringLiteral("Eiklarhöhe %1 mm außerhalb 1 bis 12 mm").arg(height.trimmed()), false};
     } catch (const EHaughError &) {
     }

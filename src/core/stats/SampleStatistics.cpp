@@ -24,23 +24,16 @@ void SampleStatistics::addValid(Extended unrounded)
         m_tenths += static_cast<std::int64_t>(tenths);
     else
         m_tenthsExact = false;
-    ++m_count;
-    const Extended delta = hu - m_mean;
-    m_mean += delta / Extended(m_count);
-    m_squares += delta * (hu - m_mean);
-    if (m_count == 1 || hu < m_minimum)
-        m_minimum = hu;
-    if (m_count == 1 || hu > m_maximum)
-        m_maximum = hu;
+    m_values.add(hu);
     ++m_grades[int(GradeOfShown(hu, m_limits)) - 1];
 }
 
 void SampleStatistics::merge(const SampleStatistics &other) noexcept
 {
     m_invalid += other.m_invalid;
-    if (other.m_count == 0)
+    if (other.count() == 0)
         return;
-    if (m_count == 0) {
+    if (count() == 0) {
         const std::int64_t invalid = m_invalid;
         *this = other;
         m_invalid = invalid;
@@ -48,13 +41,7 @@ void SampleStatistics::merge(const SampleStatistics &other) noexcept
     }
     m_tenths += other.m_tenths;
     m_tenthsExact = m_tenthsExact && other.m_tenthsExact && std::fabs(Extended(m_tenths)) < kLargestTenths;
-    const Extended n = Extended(m_count + other.m_count);
-    const Extended delta = other.m_mean - m_mean;
-    m_squares += other.m_squares + delta * delta * Extended(m_count) * Extended(other.m_count) / n;
-    m_mean += delta * Extended(other.m_count) / n;
-    m_count += other.m_count;
-    m_minimum = std::min(m_minimum, other.m_minimum);
-    m_maximum = std::max(m_maximum, other.m_maximum);
+    m_values.merge(other.m_values);
     for (int g = 0; g < 3; ++g)
         m_grades[g] += other.m_grades[g];
 }
@@ -63,14 +50,9 @@ Extended SampleStatistics::mean() const noexcept
 {
     // One division of two exact numbers: the nearest value to the true mean,
     // which FormatTwoDecimals rounds as the decimal would be.
-    if (m_tenthsExact && m_count > 0)
-        return Extended(m_tenths) / (10 * Extended(m_count));
-    return m_mean;
-}
-
-Extended SampleStatistics::standardDeviation() const noexcept
-{
-    return m_count < 2 ? 0 : std::sqrt(m_squares / Extended(m_count - 1));
+    if (m_tenthsExact && count() > 0)
+        return Extended(m_tenths) / (10 * Extended(count()));
+    return m_values.mean();
 }
 
 Extended SampleStatistics::coefficientOfVariation() const noexcept
@@ -85,7 +67,7 @@ std::int64_t SampleStatistics::gradeCount(Grade grade) const noexcept
 
 Extended SampleStatistics::gradeShare(Grade grade) const noexcept
 {
-    return m_count == 0 ? 0 : 100 * Extended(gradeCount(grade)) / Extended(m_count);
+    return count() == 0 ? 0 : 100 * Extended(gradeCount(grade)) / Extended(count());
 }
 
 QString FormatTwoDecimals(Extended value, const QString &separator)

@@ -18,45 +18,10 @@
 
 #include <cstdint>
 
-class SampleStatistics {
-public:
-    explicit SampleStatistics(GradeLimits limits = {}) : m_limits(limits) {}
-
-    // A valid HU, unrounded: it counts as ShownHaughUnit shows it.
-    void addValid(Extended hu);
-    void addInvalid() noexcept { ++m_invalid; }
-    void merge(const SampleStatistics &other) noexcept;
-
-    std::int64_t count() const noexcept { return m_count; }
-    std::int64_t invalidCount() const noexcept { return m_invalid; }
-    const GradeLimits &limits() const noexcept { return m_limits; }
-    Extended mean() const noexcept;
-    // The sample standard deviation (n - 1); 0 for fewer than two values.
-    Extended standardDeviation() const noexcept;
-    // The standard deviation in percent of the mean; 0 without a mean.
-    Extended coefficientOfVariation() const noexcept;
-    Extended minimum() const noexcept { return m_minimum; }
-    Extended maximum() const noexcept { return m_maximum; }
-    std::int64_t gradeCount(Grade grade) const noexcept;
-    // The share of a grade among the valid values, in percent.
-    Extended gradeShare(Grade grade) const noexcept;
-
-private:
-    GradeLimits m_limits;
-    std::int64_t m_count = 0;
-    std::int64_t m_invalid = 0;
-    Extended m_mean = 0;     // Welford's, for the squares
-    std::int64_t m_tenths = 0; // the sum of the values in tenths, while each is a whole number of them
-    bool m_tenthsExact = true;
-    Extended m_squares = 0; // sum of squared deviations from the mean
-    Extended m_minimum = 0;
-    Extended m_maximum = 0;
-    std::int64_t m_grades[3] = {0, 0, 0}; // AA, A, B
-};
-
-// Mean, standard deviation, minimum and maximum of a measure of the valid
-// eggs (their weight, their albumen height), as read: each value counts
-// unrounded, for it is what was typed. Merged as SampleStatistics is.
+// Count, mean, standard deviation, minimum and maximum of values as they
+// are given (Welford's method, merged by Chan's formula): the HU as shown
+// in SampleStatistics, and the weight and albumen height of the valid eggs
+// unrounded, as typed.
 class MeasureStatistics {
 public:
     void add(Extended value) noexcept;
@@ -75,6 +40,38 @@ private:
     Extended m_squares = 0;
     Extended m_minimum = 0;
     Extended m_maximum = 0;
+};
+
+class SampleStatistics {
+public:
+    explicit SampleStatistics(GradeLimits limits = {}) : m_limits(limits) {}
+
+    // A valid HU, unrounded: it counts as ShownHaughUnit shows it.
+    void addValid(Extended hu);
+    void addInvalid() noexcept { ++m_invalid; }
+    void merge(const SampleStatistics &other) noexcept;
+
+    std::int64_t count() const noexcept { return m_values.count(); }
+    std::int64_t invalidCount() const noexcept { return m_invalid; }
+    const GradeLimits &limits() const noexcept { return m_limits; }
+    Extended mean() const noexcept;
+    // The sample standard deviation (n - 1); 0 for fewer than two values.
+    Extended standardDeviation() const noexcept { return m_values.standardDeviation(); }
+    // The standard deviation in percent of the mean; 0 without a mean.
+    Extended coefficientOfVariation() const noexcept;
+    Extended minimum() const noexcept { return m_values.minimum(); }
+    Extended maximum() const noexcept { return m_values.maximum(); }
+    std::int64_t gradeCount(Grade grade) const noexcept;
+    // The share of a grade among the valid values, in percent.
+    Extended gradeShare(Grade grade) const noexcept;
+
+private:
+    GradeLimits m_limits;
+    MeasureStatistics m_values; // the HU as shown: Welford's, for the spread
+    std::int64_t m_invalid = 0;
+    std::int64_t m_tenths = 0; // the sum of the values in tenths, while each is a whole number of them
+    bool m_tenthsExact = true;
+    std::int64_t m_grades[3] = {0, 0, 0}; // AA, A, B
 };
 
 // A value with two decimals, rounded half away from zero (as its decimal,
